@@ -1,0 +1,12 @@
+# Refuses, at configure time, a service address that is not absolute or that
+# would send the token over plain http to anything but this machine.
+function(tiklo_check_service_url url)
+  if(url MATCHES "^https://[^/:]+(:[0-9]+)?(/.*)?$")
+    return()
+  endif()
+  if(url MATCHES "^http://(127\\.[0-9]+\\.[0-9]+\\.[0-9]+|localhost|\\[::1\\])(:[0-9]+)?(/.*)?$")
+    return()
+  endif()
+  message(FATAL_ERROR "TIKLO_SERVICE_URL='${url}' is refused: use an absolute https:// address "
+                      "(plain http only for 127.0.0.0/8, localhost or [::1]).")
+endfunction()

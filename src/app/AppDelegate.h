@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+class AppController;
+class SleepMonitor;
+
+// Sets the application up as a tray-only program and starts the one controller.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Called once the event loop is about to run.
+    void finishLaunching();
+
+    AppController& controller() const { return *m_controller; }
+
+private:
+    SleepMonitor* m_sleep;
+    AppController* m_controller;
+};

@@ -1,0 +1,234 @@
+#include "clock/ClockStore.h"
+
+#include "platform/SleepMonitor.h"
+#include "platform/UserDefaults.h"
+#include "service/ServiceAddress.h"
+#include "service/TimebutlerClient.h"
+
+ClockStore::Services ClockStore::Services::standard(SleepMonitor* sleep) {
+    Services s;
+    s.serviceUrl = ServiceAddress::apiBase();
+    s.time = &TimeSource::system();
+    s.defaults = &UserDefaults::standard();
+    s.sleep = sleep;
+    return s;
+}
+
+ClockStore::ClockStore(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_client(new TimebutlerClient(m_services.serviceUrl, this)) {
+    Q_ASSERT(m_services.time && m_services.defaults);
+    m_fetchedAt = m_services.time->now();
+    m_now = m_fetchedAt;
+}
+
+ClockStore::~ClockStore() = default;
+
+QCoro::Task<> ClockStore::boot() {
+    QPointer self(this);
+    std::optional<QString> token = co_await m_services.keychain.read();
+    if (!self)
+        co_return;
+    m_client->setToken(token);
+    setHasToken(token && !token->isEmpty());
+
+    TimeSource& time = *m_services.time;
+    m_tickTimer = time.schedule(tickInterval, true, [this] { setNow(m_services.time->now()); });
+    m_pollTimer = time.schedule(pollInterval, true, [this] { refresh(); });
+    if (m_services.sleep)
+        connect(m_services.sleep, &SleepMonitor::woke, this, &ClockStore::onWake);
+
+    refresh();
+}
+
+void ClockStore::onWake() {
+    // A newer wake replaces a pending one, so one wake gives one refresh.
+    m_wakeRefresh = m_services.time->schedule(wakeDelay, false, [this] { refresh(); });
+}
+
+QCoro::Task<> ClockStore::refresh() {
+    if (!m_hasToken)
+        co_return;
+    QPointer self(this);
+    Result<ClockStatus> status = co_await m_client->status();
+    if (!self)
+        co_return;
+    if (!status) {
+        if (status.error().kind() == APIError::Kind::noToken) {
+            setHasToken(false);
+            setErrorMessage(std::nullopt);
+        } else {
+            setErrorMessage(status.error().userMessage());
+        }
+        co_return;
+    }
+    apply(status.value());
+    setErrorMessage(std::nullopt);
+
+    Result<WorkSummary> summary = co_await m_client->workSummary();
+    if (!self)
+        co_return;
+    if (summary)
+        setTodayWorkedMinutes(summary.value().workedMinutes);
+
+    if (!m_userName) {
+        Result<UserProfile> profile = co_await m_client->profile();
+        if (!self)
+            co_return;
+        if (profile)
+            setUserName(profile.value().name);
+    }
+}
+
+QCoro::Task<bool> ClockStore::setToken(QString token) {
+    const QString trimmed = token.trimmed();
+    if (trimmed.isEmpty())
+        co_return false;
+    QPointer self(this);
+    // The token is used even when the secret store refuses it; it is then gone at
+    // the next start.
+    co_await m_services.keychain.save(trimmed);
+    if (!self)
+        co_return false;
+    m_client->setToken(trimmed);
+    setHasToken(true);
+    setUserName(std::nullopt);
+    co_await refresh();
+    if (!self)
+        co_return false;
+    co_return !m_errorMessage || state() != ClockState::unknown;
+}
+
+void ClockStore::removeToken() {
+    m_services.keychain.remove();
+    m_client->setToken(std::nullopt);
+    setHasToken(false);
+    clearStatus();
+    setUserName(std::nullopt);
+    setTodayWorkedMinutes(std::nullopt);
+    setErrorMessage(std::nullopt);
+}
+
+void ClockStore::apply(const ClockStatus& status) {
+    const bool statusDiffers = m_status != status;
+    m_status = status;
+    const QDateTime at = m_services.time->now();
+    setFetchedAt(at);
+    setNow(at);
+    if (statusDiffers)
+        emit statusChanged();
+    updateDerived();
+}
+
+void ClockStore::clearStatus() {
+    if (!m_status)
+        return;
+    m_status.reset();
+    emit statusChanged();
+    updateDerived();
+}
+
+ClockState ClockStore::state() const {
+    return m_derived.state;
+}
+
+ClockStore::Derived ClockStore::derive() const {
+    Derived d;
+    if (m_status && m_status->status)
+        d.state = clockStateFromRaw(*m_status->status).value_or(ClockState::unknown);
+    if (!m_hasToken || m_isBusy)
+        return d;
+    const auto isTrue = [](const std::optional<bool>& flag) { return flag.value_or(false); };
+    const bool startTerminal = m_status && isTrue(m_status->startOnlyOnTerminal);
+    const bool pauseTerminal = m_status && isTrue(m_status->pauseOnlyOnTerminal);
+    const bool stopTerminal = m_status && isTrue(m_status->stopOnlyOnTerminal);
+    const bool inSession = d.state == ClockState::running || d.state == ClockState::paused ||
+                           d.state == ClockState::waiting;
+    d.canStart = d.state == ClockState::idle && !startTerminal;
+    d.canPause = d.state == ClockState::running && !pauseTerminal;
+    d.canResume = d.state == ClockState::paused && !pauseTerminal;
+    d.canStop = inSession && !stopTerminal;
+    d.canCancel = inSession;
+    return d;
+}
+
+void ClockStore::updateDerived() {
+    const Derived next = derive();
+    const Derived previous = std::exchange(m_derived, next);
+    if (previous.state != next.state)
+        emit stateChanged();
+    Derived a = previous, b = next;
+    a.state = b.state = ClockState::unknown;
+    if (a != b)
+        emit permissionsChanged();
+}
+
+bool ClockStore::canStart() const {
+    return m_derived.canStart;
+}
+bool ClockStore::canPause() const {
+    return m_derived.canPause;
+}
+bool ClockStore::canResume() const {
+    return m_derived.canResume;
+}
+bool ClockStore::canStop() const {
+    return m_derived.canStop;
+}
+bool ClockStore::canCancel() const {
+    return m_derived.canCancel;
+}
+
+QVariant ClockStore::todayWorkedMinutesValue() const {
+    return m_todayWorkedMinutes ? QVariant::fromValue(*m_todayWorkedMinutes) : QVariant();
+}
+
+void ClockStore::setPadConnected(bool connected) {
+    if (m_padConnected == connected)
+        return;
+    m_padConnected = connected;
+    emit padConnectedChanged();
+}
+
+void ClockStore::setNow(const QDateTime& now) {
+    if (m_now == now)
+        return;
+    m_now = now;
+    emit nowChanged();
+}
+
+void ClockStore::setFetchedAt(const QDateTime& at) {
+    if (m_fetchedAt == at)
+        return;
+    m_fetchedAt = at;
+    emit fetchedAtChanged();
+}
+
+void ClockStore::setHasToken(bool hasToken) {
+    if (m_hasToken == hasToken)
+        return;
+    m_hasToken = hasToken;
+    emit hasTokenChanged();
+    updateDerived();
+}
+
+void ClockStore::setErrorMessage(std::optional<QString> message) {
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = std::move(message);
+    emit errorMessageChanged();
+}
+
+void ClockStore::setTodayWorkedMinutes(std::optional<qint64> minutes) {
+    if (m_todayWorkedMinutes == minutes)
+        return;
+    m_todayWorkedMinutes = minutes;
+    emit todayWorkedMinutesChanged();
+}
+
+void ClockStore::setUserName(std::optional<QString> name) {
+    if (m_userName == name)
+        return;
+    m_userName = std::move(name);
+    emit userNameChanged();
+}

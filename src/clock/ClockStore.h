@@ -1,0 +1,157 @@
+#pragma once
+
+#include "platform/TimeSource.h"
+#include "service/Keychain.h"
+#include "service/Records.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+class SleepMonitor;
+class TimebutlerClient;
+class UserDefaults;
+
+// The single source of truth for the clock: the service's last status, the token,
+// the busy flag, the error and notices, and the one-second clock every display
+// counts up with. Lives on the main thread.
+class ClockStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY statusChanged)
+    Q_PROPERTY(QString state READ stateName NOTIFY stateChanged)
+    Q_PROPERTY(QDateTime fetchedAt READ fetchedAt NOTIFY fetchedAtChanged)
+    Q_PROPERTY(QDateTime now READ now NOTIFY nowChanged)
+    Q_PROPERTY(bool hasToken READ hasToken NOTIFY hasTokenChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
+    Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY noticeIsErrorChanged)
+    Q_PROPERTY(QVariant todayWorkedMinutes READ todayWorkedMinutesValue NOTIFY todayWorkedMinutesChanged)
+    Q_PROPERTY(QString userName READ userNameText NOTIFY userNameChanged)
+    Q_PROPERTY(bool padConnected READ padConnected WRITE setPadConnected NOTIFY padConnectedChanged)
+    Q_PROPERTY(bool canStart READ canStart NOTIFY permissionsChanged)
+    Q_PROPERTY(bool canPause READ canPause NOTIFY permissionsChanged)
+    Q_PROPERTY(bool canResume READ canResume NOTIFY permissionsChanged)
+    Q_PROPERTY(bool canStop READ canStop NOTIFY permissionsChanged)
+    Q_PROPERTY(bool canCancel READ canCancel NOTIFY permissionsChanged)
+
+public:
+    // What the store runs on; the defaults are the real ones.
+    struct Services {
+        QUrl serviceUrl;                 // the API root
+        TimeSource* time = nullptr;      // the clock and timers
+        UserDefaults* defaults = nullptr; // the options
+        Keychain keychain;               // where the token is kept
+        SleepMonitor* sleep = nullptr;   // wake signals; none means no wake refresh
+        static Services standard(SleepMonitor* sleep);
+    };
+
+    static constexpr std::chrono::seconds tickInterval{1};
+    static constexpr std::chrono::seconds pollInterval{60};
+    static constexpr std::chrono::seconds wakeDelay{3};
+
+    explicit ClockStore(Services services, QObject* parent = nullptr);
+    ~ClockStore() override;
+
+    // Reads the token, starts the tick, the poll and the wake watch, and starts the
+    // first refresh (without waiting for it).
+    QCoro::Task<> boot();
+    // Fetches status, work summary and, while unknown, the user's name.
+    QCoro::Task<> refresh();
+    // Stores and uses a trimmed, non-empty token; true when it works.
+    QCoro::Task<bool> setToken(QString token);
+    // Forgets the token and everything fetched with it.
+    void removeToken();
+
+    TimebutlerClient& client() const { return *m_client; }
+
+    const std::optional<ClockStatus>& status() const { return m_status; }
+    bool hasStatus() const { return m_status.has_value(); }
+    ClockState state() const;
+    QString stateName() const { return rawValue(state()); }
+    QDateTime fetchedAt() const { return m_fetchedAt; }
+    QDateTime now() const { return m_now; }
+    bool hasToken() const { return m_hasToken; }
+    bool isBusy() const { return m_isBusy; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    const std::optional<QString>& notice() const { return m_notice; }
+    QString noticeText() const { return m_notice.value_or(QString()); }
+    bool noticeIsError() const { return m_noticeIsError; }
+    std::optional<qint64> todayWorkedMinutes() const { return m_todayWorkedMinutes; }
+    QVariant todayWorkedMinutesValue() const;
+    const std::optional<QString>& userName() const { return m_userName; }
+    QString userNameText() const { return m_userName.value_or(QString()); }
+    bool padConnected() const { return m_padConnected; }
+    void setPadConnected(bool connected);
+
+    bool canStart() const;
+    bool canPause() const;
+    bool canResume() const;
+    bool canStop() const;
+    bool canCancel() const;
+
+signals:
+    void statusChanged();
+    void stateChanged();
+    void fetchedAtChanged();
+    void nowChanged();
+    void hasTokenChanged();
+    void isBusyChanged();
+    void errorMessageChanged();
+    void noticeChanged();
+    void noticeIsErrorChanged();
+    void todayWorkedMinutesChanged();
+    void userNameChanged();
+    void padConnectedChanged();
+    void permissionsChanged();
+
+private:
+    struct Derived {
+        ClockState state = ClockState::unknown;
+        bool canStart = false, canPause = false, canResume = false, canStop = false,
+             canCancel = false;
+        bool operator==(const Derived&) const = default;
+    };
+
+    Derived derive() const;
+    // Re-reads state and permissions and tells observers what changed.
+    void updateDerived();
+
+    void apply(const ClockStatus& status);
+    void onWake();
+
+    void setNow(const QDateTime& now);
+    void setFetchedAt(const QDateTime& at);
+    void setHasToken(bool hasToken);
+    void setErrorMessage(std::optional<QString> message);
+    void setTodayWorkedMinutes(std::optional<qint64> minutes);
+    void setUserName(std::optional<QString> name);
+    void clearStatus();
+
+    Services m_services;
+    TimebutlerClient* m_client;
+
+    std::optional<ClockStatus> m_status;
+    QDateTime m_fetchedAt;
+    QDateTime m_now;
+    bool m_hasToken = false;
+    bool m_isBusy = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_notice;
+    bool m_noticeIsError = false;
+    std::optional<qint64> m_todayWorkedMinutes;
+    std::optional<QString> m_userName;
+    bool m_padConnected = false;
+    Derived m_derived;
+
+    std::unique_ptr<TimeSource::Timer> m_tickTimer;
+    std::unique_ptr<TimeSource::Timer> m_pollTimer;
+    std::unique_ptr<TimeSource::Timer> m_wakeRefresh;
+};

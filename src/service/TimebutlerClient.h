@@ -1,0 +1,56 @@
+#pragma once
+
+#include "service/Records.h"
+#include "service/Result.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+// The only part that talks to the Timebutler service: builds each request with
+// the token, sends it, and turns every failure into one APIError.
+class TimebutlerClient : public QObject {
+    Q_OBJECT
+public:
+    struct Timeouts {
+        std::chrono::milliseconds idle{20000};  // no data for this long
+        std::chrono::milliseconds total{60000}; // the whole request
+    };
+
+    // Bodies larger than this are not read into memory.
+    static constexpr qint64 maxBodyBytes = 1024 * 1024;
+
+    explicit TimebutlerClient(const QUrl& baseUrl, QObject* parent = nullptr);
+
+    const std::optional<QString>& token() const { return m_token; }
+    void setToken(std::optional<QString> token) { m_token = std::move(token); }
+
+    const QUrl& baseUrl() const { return m_baseUrl; }
+    void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
+
+    QCoro::Task<Result<ClockStatus>> status();
+    QCoro::Task<Result<WorkSummary>> workSummary();
+    QCoro::Task<Result<UserProfile>> profile();
+
+    // The server's own words in an error body, if it has any worth showing.
+    static std::optional<QString> serverMessage(const QByteArray& body);
+
+private:
+    struct Response {
+        QByteArray body;
+        int statusCode = 0;
+    };
+
+    QCoro::Task<Result<Response>> send(QByteArray method, QString path,
+                                       std::optional<QByteArray> body);
+    template <typename T> QCoro::Task<Result<T>> getRecord(QString path);
+
+    QUrl m_baseUrl;
+    std::optional<QString> m_token;
+    Timeouts m_timeouts;
+    QNetworkAccessManager m_network;
+};

@@ -3,6 +3,7 @@
 #include "platform/TimeSource.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <map>
 #include <memory>
@@ -11,7 +12,7 @@
 // `advance` passes their due time, so a test can cover a minute in a microsecond.
 class ManualTimeSource final : public TimeSource {
 public:
-    explicit ManualTimeSource(QDateTime start = QDateTime::fromSecsSinceEpoch(1765872000, QTimeZone::UTC));
+    explicit ManualTimeSource(QDateTime start = QDateTime::fromSecsSinceEpoch(1765872000, Qt::UTC));
     ~ManualTimeSource() override;
 
     QDateTime now() const override { return m_now; }

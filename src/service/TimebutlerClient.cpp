@@ -22,10 +22,11 @@ bool isSendable(const QString& token) {
     return true;
 }
 
-// Reply errors that still carry a complete HTTP answer (4xx/5xx statuses).
-bool isHttpLevel(QNetworkReply::NetworkError error) {
+// Errors of the connection itself (1-99); the others come with an HTTP answer
+// whose status tells what went wrong.
+bool isTransportError(QNetworkReply::NetworkError error) {
     const int e = static_cast<int>(error);
-    return error == QNetworkReply::NoError || (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+    return e >= 1 && e <= 99;
 }
 
 APIError errorForStatus(int code, std::optional<QString> message) {
@@ -145,7 +146,7 @@ TimebutlerClient::send(QByteArray method, QString path, std::optional<QByteArray
 
     if (timedOut)
         co_return APIError::network(QStringLiteral("The request timed out"));
-    if (statusAttribute.isValid() && (tooLarge || isHttpLevel(error))) {
+    if (statusAttribute.isValid() && (tooLarge || !isTransportError(error))) {
         const int code = statusAttribute.toInt();
         if (code >= 200 && code <= 299) {
             if (tooLarge)

@@ -4,6 +4,9 @@
 #include "platform/SleepMonitor.h"
 #include "platform/UserDefaults.h"
 
+#include "BuildConfig.h"
+
+#include <QApplication>
 #include <QDBusConnection>
 
 AppDelegate::AppDelegate(QObject* parent)
@@ -12,6 +15,15 @@ AppDelegate::AppDelegate(QObject* parent)
                                      ClockStore::Services::standard(m_sleep), this)) {}
 
 AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::configureApplication() {
+    QApplication::setApplicationName(QStringLiteral("Tiklo"));
+    QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
+    QApplication::setOrganizationDomain(QStringLiteral("tiklo.app"));
+    QApplication::setDesktopFileName(QString::fromLatin1(BuildConfig::appId));
+    // Tiklo lives in the tray: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
 
 void AppDelegate::finishLaunching() {
     m_controller->launch();

@@ -12,6 +12,9 @@ public:
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
+    // Names the application and keeps it running with no window open.
+    static void configureApplication();
+
     // Called once the event loop is about to run.
     void finishLaunching();
 

@@ -28,7 +28,7 @@ bool WindowShortcuts::eventFilter(QObject* watched, QEvent* event) {
     }
     if (combo == QKeyCombination(Qt::ControlModifier, Qt::Key_Q)) {
         if (event->type() == QEvent::KeyPress)
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
         event->accept();
         return true;
     }

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Layouts
+import Wemba
+
+// The content of WembaModal::info: a title, a text and an "OK" button.
+ColumnLayout {
+    id: info
+
+    property WembaModalSession modal
+    property string lead
+    property string em
+    property string text
+
+    spacing: 16
+
+    WembaTitle {
+        lead: info.lead
+        em: info.em
+    }
+    Text {
+        Layout.fillWidth: true
+        text: info.text
+        font: Wemba.font(14)
+        color: Wemba.wmInk
+        wrapMode: Text.Wrap
+        visible: text !== ""
+    }
+    WembaActions {
+        WembaButton {
+            text: qsTr("OK")
+            isDefault: true
+            onClicked: if (info.modal) info.modal.finish(true)
+        }
+    }
+}

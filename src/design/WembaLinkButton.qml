@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Templates as T
+import Wemba
+
+// A text button in the accent colour, underlined while the pointer is on it.
+T.AbstractButton {
+    id: control
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    padding: 0
+    implicitWidth: implicitContentWidth
+    implicitHeight: implicitContentHeight
+    font: Wemba.font(12, Wemba.Bold)
+
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+
+    contentItem: Text {
+        text: control.text
+        font.family: control.font.family
+        font.styleName: control.font.styleName
+        font.weight: control.font.weight
+        font.pointSize: control.font.pointSize
+        font.underline: control.hovered
+        color: Wemba.wmStylo
+    }
+
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRect>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+
+// One modal dialog from opening to its answer. The content finds it in its
+// `modal` property (if it declares one) and ends it with `finish(value)`;
+// `cancel()`, Escape and a close by the window manager end it without a value.
+// Only the first ending counts.
+class WembaModalSession : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by WembaModal::run")
+    Q_PROPERTY(bool done READ isDone NOTIFY ended)
+public:
+    explicit WembaModalSession(QObject* parent = nullptr);
+    ~WembaModalSession() override;
+
+    // Builds the panel around `content` and shows it; false (after a warning with
+    // the QML errors) when either does not load.
+    bool open(QQmlEngine& engine, const QUrl& content, int width, const QVariantMap& properties);
+
+    // Ends with `value`; undefined or null from QML count as no value.
+    Q_INVOKABLE void finish(const QVariant& value = QVariant());
+    Q_INVOKABLE void cancel();
+
+    bool isDone() const { return m_done; }
+    std::optional<QVariant> result() const { return m_result; }
+    QQuickWindow* panel() const { return m_panel; }
+    QQuickItem* content() const { return m_content; }
+
+signals:
+    // Sent from the event loop after the panel has gone, never from inside the
+    // key or close event that ended the session.
+    void ended();
+
+private:
+    void end(std::optional<QVariant> result);
+
+    QPointer<QQuickWindow> m_panel;
+    QPointer<QQuickItem> m_content;
+    std::optional<QVariant> m_result;
+    bool m_done = false;
+};
+
+namespace WembaModal {
+
+constexpr int defaultWidth = 440;
+
+// Top-left of a panel of `panel` size centred in `visible`, raised by 8 % of
+// its height, never above its top.
+QPoint placement(const QRect& visible, const QSize& panel);
+
+// Shows `content` (a QML file whose root is an Item) in an application-modal
+// panel on the screen under the pointer and resumes the caller with the value
+// the content finished with, or nothing when cancelled. `properties` are set on
+// the content before it completes. No nested event loop runs.
+QCoro::Task<std::optional<QVariant>> runValue(QQmlEngine& engine, QUrl content,
+                                              int width = defaultWidth,
+                                              QVariantMap properties = {});
+
+// The same with the value converted to T; a value that does not convert is none.
+template <typename T>
+QCoro::Task<std::optional<T>> run(QQmlEngine& engine, QUrl content, int width = defaultWidth,
+                                  QVariantMap properties = {}) {
+    const std::optional<QVariant> value =
+        co_await runValue(engine, std::move(content), width, std::move(properties));
+    if (!value || !value->canConvert<T>())
+        co_return std::nullopt;
+    co_return value->value<T>();
+}
+
+// A title of `lead` and `em`, the text, and an "OK" button (the default action).
+QCoro::Task<> info(QQmlEngine& engine, QString lead, QString em, QString text);
+
+// The panel and content files of the module.
+QUrl panelUrl();
+QUrl infoUrl();
+
+} // namespace WembaModal

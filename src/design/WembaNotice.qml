@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Wemba
+
+// A full-width message of kind Wemba.Warn or Wemba.Error.
+T.Control {
+    id: control
+
+    property string text
+    property int kind: Wemba.Warn
+
+    leftPadding: 11
+    rightPadding: 11
+    topPadding: 8
+    bottomPadding: 8
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    font: Wemba.font(12.5)
+    Layout.fillWidth: true
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.kind === Wemba.Error ? Wemba.wmErrFg : Wemba.wmWarnFg
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
+    }
+
+    background: Rectangle {
+        radius: 12
+        color: control.kind === Wemba.Error ? Wemba.wmErrBg : Wemba.wmWarnBg
+    }
+}

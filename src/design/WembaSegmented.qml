@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Templates as T
+import Wemba
+
+// A row of options, one selected, with an indicator that slides to the pressed
+// option. `options` is a list of { value, title }; a `selection` that is none of
+// the values shows no indicator.
+Item {
+    id: control
+
+    property var options: []
+    property var selection
+    readonly property int selectedIndex: Wemba.indexOfOption(options, "value", selection)
+    // The sliding indicator, shared by all options.
+    readonly property alias indicator: indicator
+
+    signal activated(var value)
+
+    implicitWidth: row.implicitWidth + 8
+    implicitHeight: row.implicitHeight + 8
+
+    Accessible.role: Accessible.PageTabList
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: Wemba.wmApfelD
+    }
+
+    Item {
+        id: indicator
+
+        readonly property Item target: control.selectedIndex >= 0 && repeater.count > control.selectedIndex
+                                       ? repeater.itemAt(control.selectedIndex) : null
+
+        visible: target !== null
+        x: target ? row.x + target.x : 0
+        y: row.y
+        width: target ? target.width : 0
+        height: row.height
+
+        Behavior on x {
+            enabled: indicator.visible
+            WembaEase { duration: 360 }
+        }
+        Behavior on width {
+            enabled: indicator.visible
+            WembaEase { duration: 360 }
+        }
+
+        WembaShadow {
+            x: -margin
+            y: -margin
+            width: parent.width + 2 * margin
+            height: parent.height + 2 * margin
+            cornerRadius: 8
+            blur: 1
+            offsetY: 1
+            color: Qt.rgba(0, 0, 0, 0.08)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: Wemba.wmSegOn
+        }
+    }
+
+    Row {
+        id: row
+
+        x: 4
+        y: 4
+        spacing: 2
+
+        Repeater {
+            id: repeater
+
+            model: control.options
+
+            T.AbstractButton {
+                id: option
+
+                readonly property bool selected: index === control.selectedIndex
+
+                text: modelData.title
+                checked: selected
+                focusPolicy: Qt.StrongFocus
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 6
+                bottomPadding: 6
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                font: Wemba.font(13, selected ? Wemba.Bold : Wemba.Medium)
+
+                Accessible.role: Accessible.PageTab
+                Accessible.name: text
+
+                contentItem: Text {
+                    text: option.text
+                    font: option.font
+                    color: option.selected ? Wemba.wmInk : Wemba.wmInk2
+                    horizontalAlignment: Text.AlignHCenter
+                }
+
+                onClicked: {
+                    control.selection = modelData.value
+                    control.activated(modelData.value)
+                }
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+        }
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Wemba
+
+// A labelled on/off switch: the whole row toggles `checked` on a click.
+T.AbstractButton {
+    id: control
+
+    checkable: true
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    padding: 0
+    spacing: 12
+    implicitWidth: implicitContentWidth
+    implicitHeight: implicitContentHeight
+    font: Wemba.font(13.5)
+    Layout.fillWidth: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.checkable: true
+    Accessible.checked: checked
+
+    contentItem: RowLayout {
+        spacing: control.spacing
+
+        Text {
+            Layout.fillWidth: true
+            text: control.text
+            font: control.font
+            color: Wemba.wmInk
+            elide: Text.ElideRight
+            visible: text !== ""
+        }
+
+        Rectangle {
+            id: track
+
+            implicitWidth: 36
+            implicitHeight: 20
+            radius: 10
+            color: control.checked ? Wemba.wmInk : Wemba.wmApfelD
+
+            Behavior on color {
+                WembaEase {}
+            }
+
+            Item {
+                id: knob
+
+                x: control.checked ? track.width - width - 2 : 2
+                y: 2
+                width: 16
+                height: 16
+
+                Behavior on x {
+                    WembaEase {}
+                }
+
+                WembaShadow {
+                    x: -margin
+                    y: -margin
+                    width: parent.width + 2 * margin
+                    height: parent.height + 2 * margin
+                    cornerRadius: 8
+                    blur: 1
+                    offsetY: 1
+                    color: Qt.rgba(0, 0, 0, 0.2)
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 8
+                    color: Wemba.wmKnob
+                }
+            }
+        }
+    }
+
+    Keys.onReturnPressed: toggle()
+    Keys.onEnterPressed: toggle()
+}

@@ -34,7 +34,10 @@ QNetworkReply* SimTestClient::start(const QByteArray& method, const QString& rel
                                     const QByteArray& body,
                                     const QList<QPair<QByteArray, QByteArray>>& extraHeaders) {
     QUrl url = m_base;
-    url.setPath(m_base.path() + u'/' + relPath);
+    const qsizetype question = relPath.indexOf(u'?');
+    url.setPath(m_base.path() + u'/' + relPath.first(question < 0 ? relPath.size() : question));
+    if (question >= 0)
+        url.setQuery(relPath.sliced(question + 1));
     QNetworkRequest request(url);
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
@@ -56,7 +59,8 @@ SimTestReply SimTestClient::wait(QNetworkReply* reply, int timeoutMs) {
     }
     result.finished = reply->isFinished();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
+    if (reply->isOpen())
+        result.body = reply->readAll();
     result.error = reply->error();
     result.headers = reply->rawHeaderPairs();
     reply->deleteLater();

@@ -26,6 +26,16 @@ QByteArrayView chomp(QByteArrayView line) {
     return line;
 }
 
+// Whether an incomplete first line can still become a request line: a method
+// of token characters, and not longer than any sane request line.
+bool plausibleRequestLineStart(QByteArrayView partial) {
+    constexpr qsizetype MaxRequestLine = 8 * 1024;
+    const qsizetype space = partial.indexOf(' ');
+    const QByteArrayView method = space < 0 ? partial : partial.first(space);
+    return partial.size() <= MaxRequestLine && method.size() <= 32 &&
+           std::all_of(method.begin(), method.end(), isTokenChar) && space != 0;
+}
+
 // Where the head ends (just past its empty line), or -1.
 qsizetype headEnd(QByteArrayView buffer) {
     qsizetype lineStart = 0;
@@ -49,12 +59,18 @@ std::optional<SimHttpRequest> SimHttpParser::next() {
         // Empty lines between requests are allowed and skipped.
         while (m_buffer.startsWith("\r\n") || m_buffer.startsWith('\n'))
             m_buffer.remove(0, m_buffer.startsWith('\n') ? 1 : 2);
+        if (m_buffer == "\r")
+            return std::nullopt; // the rest of an empty line is still on its way
 
-        // Judge the request line as soon as it is complete, so garbage is
-        // refused without waiting for a head that never comes.
+        // Judge the request line as soon as it can be judged, so garbage (a TLS
+        // hello, say) is refused without waiting for a head that never comes.
         const qsizetype firstLf = m_buffer.indexOf('\n');
         if (firstLf >= 0 && !parseRequestLine(chomp(QByteArrayView(m_buffer).first(firstLf + 1))))
             return std::nullopt;
+        if (firstLf < 0 && !plausibleRequestLineStart(m_buffer)) {
+            fail(400, QStringLiteral("malformed request line"));
+            return std::nullopt;
+        }
 
         const qsizetype end = headEnd(m_buffer);
         if (end < 0) {

@@ -65,7 +65,9 @@ void SimConnection::processQueue() {
 }
 
 void SimConnection::answer(const SimHttpRequest& request, SimHttpResponse response) {
-    response.close = response.close || !request.keepAlive();
+    // A HEAD answer would carry a body the client does not read; closing keeps
+    // the next answer from being mistaken for it.
+    response.close = response.close || !request.keepAlive() || request.method == "HEAD";
     write(response);
     emit requestAnswered(request, response.status);
 }

@@ -15,7 +15,9 @@ bool simHasHeader(const SimHeaders& headers, QByteArrayView name);
 // One request as it arrived on a connection.
 struct SimHttpRequest {
     QByteArray method;
-    QString path;       // the full request path without the query, e.g. "/api/v2/time-clock/status"
+    // The full request path as sent (not percent-decoded), without the query,
+    // e.g. "/api/v2/time-clock/status".
+    QString path;
     QString query;      // the text after '?', empty when there is none
     QByteArray version; // "HTTP/1.1" or "HTTP/1.0"
     SimHeaders headers; // in arrival order, names as sent

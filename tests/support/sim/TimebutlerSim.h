@@ -71,7 +71,8 @@ public:
     // The one accepted bearer token; while it is empty every API request gets 401.
     void setToken(const QString& token) { m_service.setToken(token); }
 
-    // Clock. Times are milliseconds since 1970 (UTC) from the now function.
+    // Clock. Times are milliseconds since 1970 (UTC) from the now function; an
+    // empty function restores the system clock.
     void setNowFunction(std::function<qint64()> msSinceEpoch);
     qint64 now() const { return m_service.clock().now(); }
     void setIdle() { m_service.clock().setIdle(); }

@@ -3,6 +3,8 @@
 # unlocked gnome-keyring (secrets only) with its data in a temporary folder,
 # and an Xvfb display. Nothing of the user's own session is touched.
 #   scripts/test-session.sh COMMAND [ARGS...]
+# With TIKLO_SESSION_DISPLAY=keep and DISPLAY set, windows go to that display
+# instead of Xvfb (how scripts/run.sh shows Tiklo).
 set -euo pipefail
 
 if [ -z "${TIKLO_IN_TEST_SESSION:-}" ]; then
@@ -34,11 +36,13 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
-# Xvfb picks a free display and tells us which.
-exec {dfd}<> <(:)
-Xvfb -displayfd "$dfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 10 display <&"$dfd" || { echo "test-session: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
+if [ "${TIKLO_SESSION_DISPLAY:-}" != keep ] || [ -z "${DISPLAY:-}" ]; then
+  # Xvfb picks a free display and tells us which.
+  exec {dfd}<> <(:)
+  Xvfb -displayfd "$dfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  read -r -t 10 display <&"$dfd" || { echo "test-session: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  export DISPLAY=":$display"
+fi
 
 "$@"

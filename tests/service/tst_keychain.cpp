@@ -27,8 +27,7 @@ private slots:
                       keychain.service(), QStringLiteral("user"),
                       QString::fromLatin1(Keychain::account)});
         QVERIFY(search.waitForFinished(10000));
-        // One "label = …" line per item; secrets go to stdout only with --unlock, so
-        // nothing of the token is read here.
+        // One "label = …" line per item; the listing is counted, never printed.
         const QByteArray out = search.readAllStandardOutput() + search.readAllStandardError();
         QCOMPARE(out.count("label = "), 1);
         await(keychain.remove());

@@ -1,5 +1,6 @@
 #include "app/AppController.h"
 
+#include "clock/OvertimeNotifier.h"
 #include "clock/Prefs.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowShortcuts.h"
@@ -9,8 +10,9 @@
 #include <QPointer>
 
 AppController::AppController(UserDefaults& defaults, ClockStore::Services services,
-                             QObject* parent)
+                             Notifications& notifications, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_store(new ClockStore(std::move(services), this)),
+      m_overtime(new OvertimeNotifier(notifications, defaults, this)),
       m_shortcuts(new WindowShortcuts(this)) {}
 
 AppController::~AppController() = default;
@@ -44,13 +46,23 @@ QCoro::Task<> AppController::launch() {
     if (!self)
         co_return;
     applyPreferences();
+    startPadLink();
 
     // Every change of an option, the app's own writes included, re-applies them.
     connect(&m_defaults, &UserDefaults::changed, this, &AppController::applyPreferences);
 }
 
 void AppController::applyPreferences() {
+    m_overtime->requestPermissionIfNeeded();
     emit preferencesApplied();
+}
+
+void AppController::startPadLink() {
+    m_padTimer = m_store->timeSource().schedule(padTickInterval, true, [this] { padTick(); });
+}
+
+void AppController::padTick() {
+    m_overtime->check(*m_store);
 }
 
 void AppController::openTimebutler() {

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QUrl>
 
+class Notifications;
+class OvertimeNotifier;
 class UserDefaults;
 class WindowShortcuts;
 
@@ -15,7 +17,7 @@ class AppController : public QObject {
     Q_OBJECT
 public:
     AppController(UserDefaults& defaults, ClockStore::Services services,
-                  QObject* parent = nullptr);
+                  Notifications& notifications, QObject* parent = nullptr);
     ~AppController() override;
 
     // The launch sequence; runs once.
@@ -25,6 +27,9 @@ public:
     void openTimebutler();
 
     ClockStore& store() const { return *m_store; }
+    OvertimeNotifier& overtime() const { return *m_overtime; }
+
+    static constexpr std::chrono::seconds padTickInterval{1};
 
     // The service's pages, built from the service address of this build.
     static QUrl timebutlerURL();
@@ -36,8 +41,14 @@ signals:
 
 private:
     void applyPreferences();
+    // Starts the one-second pad timer.
+    void startPadLink();
+    // Each second: the overtime check.
+    void padTick();
 
     UserDefaults& m_defaults;
     ClockStore* m_store;
+    OvertimeNotifier* m_overtime;
     WindowShortcuts* m_shortcuts;
+    std::unique_ptr<TimeSource::Timer> m_padTimer;
 };

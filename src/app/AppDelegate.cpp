@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppController.h"
+#include "platform/Notifications.h"
 #include "platform/SleepMonitor.h"
 #include "platform/UserDefaults.h"
 
@@ -11,8 +12,11 @@
 
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent), m_sleep(new SleepMonitor(QDBusConnection::systemBus(), this)),
+      m_notifications(new Notifications(QDBusConnection::sessionBus(),
+                                        QString::fromLatin1(BuildConfig::appId), this)),
       m_controller(new AppController(UserDefaults::standard(),
-                                     ClockStore::Services::standard(m_sleep), this)) {}
+                                     ClockStore::Services::standard(m_sleep), *m_notifications,
+                                     this)) {}
 
 AppDelegate::~AppDelegate() = default;
 

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class AppController;
+class Notifications;
 class SleepMonitor;
 
 // Sets the application up as a tray-only program and starts the one controller.
@@ -22,5 +23,6 @@ public:
 
 private:
     SleepMonitor* m_sleep;
+    Notifications* m_notifications;
     AppController* m_controller;
 };

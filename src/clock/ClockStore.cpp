@@ -1,5 +1,6 @@
 #include "clock/ClockStore.h"
 
+#include "clock/Prefs.h"
 #include "platform/SleepMonitor.h"
 #include "platform/UserDefaults.h"
 #include "service/ServiceAddress.h"
@@ -20,6 +21,12 @@ ClockStore::ClockStore(Services services, QObject* parent)
     Q_ASSERT(m_services.time && m_services.defaults);
     m_fetchedAt = m_services.time->now();
     m_now = m_fetchedAt;
+    // The backdated start and the overtime limit come from the options.
+    connect(m_services.defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == Prefs::backdateSession || key == Prefs::backdateStart ||
+            key == Prefs::overtimeReminder || key == Prefs::overtimeHours)
+            emit timesChanged();
+    });
 }
 
 ClockStore::~ClockStore() = default;
@@ -113,11 +120,15 @@ void ClockStore::apply(const ClockStatus& status) {
     const bool statusDiffers = m_status != status;
     m_status = status;
     const QDateTime at = m_services.time->now();
-    setFetchedAt(at);
-    setNow(at);
+    m_fetchedAt = at;
+    m_now = at;
+    updateDerived();
+    learnBreaks(status);
     if (statusDiffers)
         emit statusChanged();
-    updateDerived();
+    emit fetchedAtChanged();
+    emit nowChanged();
+    emit timesChanged();
 }
 
 void ClockStore::clearStatus() {
@@ -126,6 +137,7 @@ void ClockStore::clearStatus() {
     m_status.reset();
     emit statusChanged();
     updateDerived();
+    emit timesChanged();
 }
 
 ClockState ClockStore::state() const {
@@ -195,13 +207,7 @@ void ClockStore::setNow(const QDateTime& now) {
         return;
     m_now = now;
     emit nowChanged();
-}
-
-void ClockStore::setFetchedAt(const QDateTime& at) {
-    if (m_fetchedAt == at)
-        return;
-    m_fetchedAt = at;
-    emit fetchedAtChanged();
+    emit timesChanged();
 }
 
 void ClockStore::setHasToken(bool hasToken) {

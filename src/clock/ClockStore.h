@@ -3,6 +3,7 @@
 #include "platform/TimeSource.h"
 #include "service/Keychain.h"
 #include "service/Records.h"
+#include "service/Result.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -40,6 +41,16 @@ class ClockStore : public QObject {
     Q_PROPERTY(bool canResume READ canResume NOTIFY permissionsChanged)
     Q_PROPERTY(bool canStop READ canStop NOTIFY permissionsChanged)
     Q_PROPERTY(bool canCancel READ canCancel NOTIFY permissionsChanged)
+    // Derived times, computed at every read; timesChanged follows the tick and
+    // every new status.
+    Q_PROPERTY(QDateTime startedAt READ startedAtValue NOTIFY timesChanged)
+    Q_PROPERTY(QDateTime workStart READ workStartValue NOTIFY timesChanged)
+    Q_PROPERTY(qint64 workSeconds READ workSeconds NOTIFY timesChanged)
+    Q_PROPERTY(qint64 sessionWorkSeconds READ sessionWorkSeconds NOTIFY timesChanged)
+    Q_PROPERTY(qint64 backdatedSeconds READ backdatedSeconds NOTIFY timesChanged)
+    Q_PROPERTY(qint64 breakSeconds READ breakSeconds NOTIFY timesChanged)
+    Q_PROPERTY(QVariant totalBreakSeconds READ totalBreakSecondsValue NOTIFY timesChanged)
+    Q_PROPERTY(QVariant overtimeSeconds READ overtimeSecondsValue NOTIFY timesChanged)
 
 public:
     // What the store runs on; the defaults are the real ones.
@@ -69,7 +80,44 @@ public:
     // Forgets the token and everything fetched with it.
     void removeToken();
 
+    // Clock commands; each is dropped while another is in flight or without a token.
+    QCoro::Task<> start();
+    QCoro::Task<> pause();
+    QCoro::Task<> resume();
+    // Discards the running session.
+    QCoro::Task<> cancel();
+    // Nothing when the command did not run or failed.
+    QCoro::Task<std::optional<StopResult>> stop(StopRequest request);
+    // Records an earlier, finished piece of work as its own entry.
+    QCoro::Task<bool> addEntry(QDateTime from, QDateTime to, std::optional<qint64> projectId,
+                               std::optional<qint64> categoryId, std::optional<QString> remarks);
+    // Shows a notice for six seconds; a newer one replaces it.
+    void flash(const QString& text, bool isError);
+
+    static constexpr std::chrono::seconds noticeDuration{6};
+
     TimebutlerClient& client() const { return *m_client; }
+    UserDefaults& defaults() const { return *m_services.defaults; }
+    TimeSource& timeSource() const { return *m_services.time; }
+
+    // Session timing, from status, fetchedAt and now (and the backdate options).
+    std::optional<QDateTime> startedAt() const;
+    std::optional<QDateTime> backdatedStart() const;
+    std::optional<QDateTime> workStart() const;
+    qint64 sessionWorkSeconds() const;
+    qint64 backdatedSeconds() const;
+    qint64 workSeconds() const;
+    qint64 breakSeconds() const;
+    std::optional<qint64> totalBreakSeconds() const;
+    QDateTime startedAtValue() const { return startedAt().value_or(QDateTime()); }
+    QDateTime workStartValue() const { return workStart().value_or(QDateTime()); }
+    QVariant totalBreakSecondsValue() const;
+
+    // The overtime limit in seconds; nothing when the reminder is off or the hours are not positive.
+    static std::optional<qint64> overtimeLimit(const UserDefaults& defaults);
+    // Seconds beyond the limit while a session runs without errors.
+    std::optional<qint64> overtimeSeconds() const;
+    QVariant overtimeSecondsValue() const;
 
     const std::optional<ClockStatus>& status() const { return m_status; }
     bool hasStatus() const { return m_status.has_value(); }
@@ -111,6 +159,7 @@ signals:
     void userNameChanged();
     void padConnectedChanged();
     void permissionsChanged();
+    void timesChanged();
 
 private:
     struct Derived {
@@ -125,10 +174,16 @@ private:
     void updateDerived();
 
     void apply(const ClockStatus& status);
+    void learnBreaks(const ClockStatus& status);
     void onWake();
+    // A simple command: sends, takes the answer over, recovers on failure.
+    QCoro::Task<> runCommand(QCoro::Task<Result<ClockStatus>> (TimebutlerClient::*send)());
+    QCoro::Task<> recover(APIError error);
+    void setBusy(bool busy);
+    // Whole seconds since the status was taken over, when at least one.
+    qint64 elapsedSeconds() const;
 
     void setNow(const QDateTime& now);
-    void setFetchedAt(const QDateTime& at);
     void setHasToken(bool hasToken);
     void setErrorMessage(std::optional<QString> message);
     void setTodayWorkedMinutes(std::optional<qint64> minutes);
@@ -150,6 +205,21 @@ private:
     std::optional<QString> m_userName;
     bool m_padConnected = false;
     Derived m_derived;
+
+    // What is known about how the service counts breaks.
+    struct BreakTotal {
+        qint64 session;
+        qint64 seconds;
+    };
+    struct PausedSample {
+        qint64 pause;
+        qint64 accumulated;
+        QDateTime at;
+    };
+    std::optional<BreakTotal> m_breaksBeforePause;
+    std::optional<bool> m_accumulatedIncludesOngoing;
+    std::optional<PausedSample> m_lastPausedSample;
+    std::unique_ptr<TimeSource::Timer> m_noticeTimer;
 
     std::unique_ptr<TimeSource::Timer> m_tickTimer;
     std::unique_ptr<TimeSource::Timer> m_pollTimer;

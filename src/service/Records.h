@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHashFunctions>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -70,4 +71,106 @@ struct UserProfile {
 
     static std::optional<UserProfile> decode(const QByteArray& body);
     bool operator==(const UserProfile&) const = default;
+};
+
+// Sent with POST time-clock/stop; absent fields are left out of the JSON.
+struct StopRequest {
+    std::optional<qint64> projectId;
+    std::optional<qint64> categoryId;
+    std::optional<QString> remarks;
+    std::optional<QString> breakRegulation; // "apply" or "ignore" when answering a question
+
+    QByteArray encode() const;
+    bool operator==(const StopRequest&) const = default;
+};
+
+// The company's break regulation, as the service explains it.
+struct BreakRegulationInfo {
+    std::optional<bool> hasNoRemedy;
+    std::optional<bool> obligatory;
+    std::optional<qint64> correctionWorkMinutes;
+    std::optional<qint64> correctionBreakMinutes;
+    std::optional<qint64> resultingWorkMinutes;
+    std::optional<qint64> resultingBreakMinutes;
+    std::optional<QString> detailText;
+
+    bool operator==(const BreakRegulationInfo&) const = default;
+};
+
+struct StopResponse {
+    std::optional<QString> outcome;
+    std::optional<FlexID> id;
+    std::optional<qint64> workedMinutes;
+    std::optional<qint64> breakMinutes;
+    std::optional<bool> breakRegulationApplied;
+    std::optional<bool> breakRegulationIgnored;
+    std::optional<BreakRegulationInfo> breakRegulation;
+
+    static std::optional<StopResponse> decode(const QByteArray& body);
+    bool operator==(const StopResponse&) const = default;
+};
+
+// How a stop ended: saved, a question about the break regulation, or discarded.
+struct StopResult {
+    enum class Kind { saved, confirmationRequired, discarded };
+    Kind kind = Kind::discarded;
+    StopResponse response;          // when saved
+    BreakRegulationInfo regulation; // when a confirmation is required
+
+    static StopResult saved(StopResponse r) { return {Kind::saved, std::move(r), {}}; }
+    static StopResult confirmationRequired(BreakRegulationInfo i) {
+        return {Kind::confirmationRequired, {}, std::move(i)};
+    }
+    static StopResult discarded() { return {Kind::discarded, {}, {}}; }
+    bool operator==(const StopResult&) const = default;
+};
+
+// Sent with POST time-tracking/clock-entry: a finished piece of work.
+struct ClockEntryRequest {
+    qint64 startTimestamp = 0; // ms since 1970
+    qint64 endTimestamp = 0;   // ms since 1970
+    std::optional<qint64> pauseSeconds;
+    std::optional<qint64> projectId;
+    std::optional<qint64> categoryId;
+    std::optional<QString> remarks;
+
+    QByteArray encode() const;
+    bool operator==(const ClockEntryRequest&) const = default;
+};
+
+struct ClockEntryResponse {
+    std::optional<FlexID> id;
+    std::optional<qint64> workedMinutes;
+    std::optional<qint64> breakMinutes;
+
+    static std::optional<ClockEntryResponse> decode(const QByteArray& body);
+};
+
+struct Project {
+    FlexID id;
+    QString name;
+    std::optional<bool> isFavorite;
+    bool operator==(const Project&) const = default;
+};
+
+struct ProjectList {
+    std::optional<QList<Project>> projects;
+    std::optional<FlexID> defaultProjectId;
+    std::optional<bool> isProjectMandatory;
+
+    static std::optional<ProjectList> decode(const QByteArray& body);
+};
+
+struct Category {
+    FlexID id;
+    QString name;
+    bool operator==(const Category&) const = default;
+};
+
+struct CategoryList {
+    std::optional<QList<Category>> categories;
+    std::optional<FlexID> defaultCategoryId;
+    std::optional<bool> isCategoryMandatory;
+
+    static std::optional<CategoryList> decode(const QByteArray& body);
 };

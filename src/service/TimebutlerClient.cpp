@@ -160,8 +160,10 @@ TimebutlerClient::send(QByteArray method, QString path, std::optional<QByteArray
     co_return APIError::server(0, serverMessage(data));
 }
 
-template <typename T> QCoro::Task<Result<T>> TimebutlerClient::getRecord(QString path) {
-    auto response = co_await send("GET", std::move(path), std::nullopt);
+template <typename T>
+QCoro::Task<Result<T>> TimebutlerClient::call(QByteArray method, QString path,
+                                              std::optional<QByteArray> body) {
+    auto response = co_await send(std::move(method), std::move(path), std::move(body));
     if (!response)
         co_return response.error();
     if (auto record = T::decode(response.value().body))
@@ -170,13 +172,56 @@ template <typename T> QCoro::Task<Result<T>> TimebutlerClient::getRecord(QString
 }
 
 QCoro::Task<Result<ClockStatus>> TimebutlerClient::status() {
-    return getRecord<ClockStatus>(QStringLiteral("time-clock/status"));
+    return call<ClockStatus>("GET", QStringLiteral("time-clock/status"));
 }
 
 QCoro::Task<Result<WorkSummary>> TimebutlerClient::workSummary() {
-    return getRecord<WorkSummary>(QStringLiteral("time-tracking/work-summary"));
+    return call<WorkSummary>("GET", QStringLiteral("time-tracking/work-summary"));
 }
 
 QCoro::Task<Result<UserProfile>> TimebutlerClient::profile() {
-    return getRecord<UserProfile>(QStringLiteral("user/profile"));
+    return call<UserProfile>("GET", QStringLiteral("user/profile"));
+}
+
+QCoro::Task<Result<ClockStatus>> TimebutlerClient::start() {
+    return call<ClockStatus>("POST", QStringLiteral("time-clock/start"));
+}
+
+QCoro::Task<Result<ClockStatus>> TimebutlerClient::pause() {
+    return call<ClockStatus>("POST", QStringLiteral("time-clock/pause"));
+}
+
+QCoro::Task<Result<ClockStatus>> TimebutlerClient::resume() {
+    return call<ClockStatus>("POST", QStringLiteral("time-clock/resume"));
+}
+
+QCoro::Task<Result<ClockStatus>> TimebutlerClient::cancel() {
+    return call<ClockStatus>("POST", QStringLiteral("time-clock/cancel"));
+}
+
+QCoro::Task<Result<StopResult>> TimebutlerClient::stop(StopRequest request) {
+    auto response = co_await send("POST", QStringLiteral("time-clock/stop"), request.encode());
+    if (!response)
+        co_return response.error();
+    if (response.value().statusCode == 204 || response.value().body.isEmpty())
+        co_return StopResult::discarded();
+    auto decoded = StopResponse::decode(response.value().body);
+    if (!decoded)
+        co_return APIError::decoding();
+    if (decoded->outcome == u"confirmationRequired" && decoded->breakRegulation)
+        co_return StopResult::confirmationRequired(*decoded->breakRegulation);
+    co_return StopResult::saved(std::move(*decoded));
+}
+
+QCoro::Task<Result<ClockEntryResponse>> TimebutlerClient::clockEntry(ClockEntryRequest request) {
+    return call<ClockEntryResponse>("POST", QStringLiteral("time-tracking/clock-entry"),
+                                    request.encode());
+}
+
+QCoro::Task<Result<ProjectList>> TimebutlerClient::projects() {
+    return call<ProjectList>("GET", QStringLiteral("projects"));
+}
+
+QCoro::Task<Result<CategoryList>> TimebutlerClient::categories() {
+    return call<CategoryList>("GET", QStringLiteral("categories"));
 }

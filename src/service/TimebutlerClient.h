@@ -36,6 +36,17 @@ public:
     QCoro::Task<Result<WorkSummary>> workSummary();
     QCoro::Task<Result<UserProfile>> profile();
 
+    // The clock commands answer with the new status.
+    QCoro::Task<Result<ClockStatus>> start();
+    QCoro::Task<Result<ClockStatus>> pause();
+    QCoro::Task<Result<ClockStatus>> resume();
+    // Discards the running session.
+    QCoro::Task<Result<ClockStatus>> cancel();
+    QCoro::Task<Result<StopResult>> stop(StopRequest request);
+    QCoro::Task<Result<ClockEntryResponse>> clockEntry(ClockEntryRequest request);
+    QCoro::Task<Result<ProjectList>> projects();
+    QCoro::Task<Result<CategoryList>> categories();
+
     // The server's own words in an error body, if it has any worth showing.
     static std::optional<QString> serverMessage(const QByteArray& body);
 
@@ -47,7 +58,10 @@ private:
 
     QCoro::Task<Result<Response>> send(QByteArray method, QString path,
                                        std::optional<QByteArray> body);
-    template <typename T> QCoro::Task<Result<T>> getRecord(QString path);
+    // Sends and decodes the whole answer as T.
+    template <typename T>
+    QCoro::Task<Result<T>> call(QByteArray method, QString path,
+                                std::optional<QByteArray> body = std::nullopt);
 
     QUrl m_baseUrl;
     std::optional<QString> m_token;

@@ -4,10 +4,12 @@
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "clock/Prefs.h"
+#include "platform/Notifications.h"
 #include "platform/UserDefaults.h"
 #include "service/ServiceAddress.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +22,7 @@ private:
     std::unique_ptr<TimebutlerSim> sim;
     std::unique_ptr<ManualTimeSource> time;
     std::unique_ptr<TempDefaults> defaults;
+    std::unique_ptr<Notifications> notifications;
     std::unique_ptr<AppController> controller;
     const Keychain keychain{QStringLiteral("app.tiklo.Tiklo.test-controller")};
 
@@ -35,10 +38,13 @@ private slots:
         services.time = time.get();
         services.defaults = &defaults->defaults();
         services.keychain = keychain;
-        controller = std::make_unique<AppController>(defaults->defaults(), services);
+        notifications = std::make_unique<Notifications>(QDBusConnection::sessionBus(),
+                                                        QStringLiteral("app.tiklo.Tiklo"));
+        controller = std::make_unique<AppController>(defaults->defaults(), services, *notifications);
     }
     void cleanup() {
         controller.reset();
+        notifications.reset();
         defaults.reset();
         time.reset();
         sim.reset();

@@ -1,0 +1,147 @@
+// The clock commands, guarded by the busy flag so only one is in flight, and the
+// short notices that report how they went.
+#include "clock/ClockStore.h"
+#include "clock/Fmt.h"
+#include "service/TimebutlerClient.h"
+
+QCoro::Task<> ClockStore::start() {
+    return runCommand(&TimebutlerClient::start);
+}
+
+QCoro::Task<> ClockStore::pause() {
+    return runCommand(&TimebutlerClient::pause);
+}
+
+QCoro::Task<> ClockStore::resume() {
+    return runCommand(&TimebutlerClient::resume);
+}
+
+QCoro::Task<> ClockStore::cancel() {
+    return runCommand(&TimebutlerClient::cancel);
+}
+
+QCoro::Task<> ClockStore::runCommand(QCoro::Task<Result<ClockStatus>> (TimebutlerClient::*send)()) {
+    if (!m_hasToken || m_isBusy)
+        co_return;
+    QPointer self(this);
+    setBusy(true);
+    Result<ClockStatus> answer = co_await (m_client->*send)();
+    if (!self)
+        co_return;
+    if (answer) {
+        apply(answer.value());
+        setErrorMessage(std::nullopt);
+    } else {
+        co_await recover(answer.error());
+        if (!self)
+            co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<std::optional<StopResult>> ClockStore::stop(StopRequest request) {
+    if (!m_hasToken || m_isBusy)
+        co_return std::nullopt;
+    QPointer self(this);
+    setBusy(true);
+    Result<StopResult> answer = co_await m_client->stop(std::move(request));
+    if (!self)
+        co_return std::nullopt;
+    if (!answer) {
+        co_await recover(answer.error());
+        if (self)
+            setBusy(false);
+        co_return std::nullopt;
+    }
+    const StopResult& result = answer.value();
+    switch (result.kind) {
+    case StopResult::Kind::saved:
+        if (const auto minutes = result.response.workedMinutes)
+            flash(QStringLiteral("Saved · ") + Fmt::hm(*minutes * 60) + QStringLiteral(" h"), false);
+        else
+            flash(QStringLiteral("Saved"), false);
+        break;
+    case StopResult::Kind::confirmationRequired:
+        break; // the caller asks the user
+    case StopResult::Kind::discarded:
+        flash(QStringLiteral("Session discarded"), false);
+        break;
+    }
+    co_await refresh();
+    if (!self)
+        co_return std::nullopt;
+    setBusy(false);
+    co_return result;
+}
+
+QCoro::Task<bool> ClockStore::addEntry(QDateTime from, QDateTime to,
+                                       std::optional<qint64> projectId,
+                                       std::optional<qint64> categoryId,
+                                       std::optional<QString> remarks) {
+    if (!m_hasToken || m_isBusy)
+        co_return false;
+    QPointer self(this);
+    setBusy(true);
+    ClockEntryRequest request;
+    request.startTimestamp = from.toMSecsSinceEpoch();
+    request.endTimestamp = to.toMSecsSinceEpoch();
+    request.pauseSeconds = 0;
+    request.projectId = projectId;
+    request.categoryId = categoryId;
+    request.remarks = std::move(remarks);
+    Result<ClockEntryResponse> answer = co_await m_client->clockEntry(request);
+    if (!self)
+        co_return false;
+    if (!answer) {
+        co_await recover(answer.error());
+        if (self)
+            setBusy(false);
+        co_return false;
+    }
+    const qint64 seconds = from.msecsTo(to) / 1000;
+    flash(QStringLiteral("Added ") + Fmt::clockTime(from) + QStringLiteral("–") + Fmt::clockTime(to) +
+              QStringLiteral(" · ") + Fmt::hm(seconds) + QStringLiteral(" h"),
+          false);
+    co_await refresh();
+    if (!self)
+        co_return false;
+    setBusy(false);
+    co_return true;
+}
+
+QCoro::Task<> ClockStore::recover(APIError error) {
+    const QString text = error.userMessage();
+    QPointer self(this);
+    // The service's state may have moved on (a conflict, say): look again first.
+    co_await refresh();
+    if (!self)
+        co_return;
+    if (!m_errorMessage)
+        flash(text, true);
+}
+
+void ClockStore::flash(const QString& text, bool isError) {
+    if (m_notice != text) {
+        m_notice = text;
+        emit noticeChanged();
+    }
+    if (m_noticeIsError != isError) {
+        m_noticeIsError = isError;
+        emit noticeIsErrorChanged();
+    }
+    // Replacing the timer cancels the older notice's clearing.
+    m_noticeTimer = m_services.time->schedule(noticeDuration, false, [this] {
+        if (m_notice) {
+            m_notice.reset();
+            emit noticeChanged();
+        }
+    });
+}
+
+void ClockStore::setBusy(bool busy) {
+    if (m_isBusy == busy)
+        return;
+    m_isBusy = busy;
+    emit isBusyChanged();
+    updateDerived();
+}

@@ -1,0 +1,45 @@
+#include "clock/OvertimeNotifier.h"
+
+#include "clock/ClockStore.h"
+#include "clock/Fmt.h"
+#include "clock/Prefs.h"
+#include "platform/Notifications.h"
+#include "platform/UserDefaults.h"
+
+#include <cmath>
+
+OvertimeNotifier::OvertimeNotifier(Notifications& notifications, UserDefaults& defaults,
+                                   QObject* parent)
+    : QObject(parent), m_notifications(notifications), m_defaults(defaults) {}
+
+void OvertimeNotifier::requestPermissionIfNeeded() {
+    if (m_asked || !m_defaults.boolValue(Prefs::overtimeReminder))
+        return;
+    m_asked = true;
+}
+
+void OvertimeNotifier::check(const ClockStore& store) {
+    if (!store.hasToken() || store.errorMessage() || store.state() != ClockState::running)
+        return;
+    const auto limit = ClockStore::overtimeLimit(m_defaults);
+    const qint64 worked = store.workSeconds();
+    if (!limit || worked < *limit)
+        return;
+    const auto started = store.startedAt();
+    if (!started)
+        return;
+    // The session's own start, in seconds with the milliseconds as fraction.
+    const double session = started->toMSecsSinceEpoch() / 1000.0;
+    if (m_defaults.doubleValue(Prefs::overtimeAlertedSession) == session)
+        return;
+    // Recorded first, so a failed post is not repeated every second.
+    m_defaults.setValue(Prefs::overtimeAlertedSession, session);
+
+    const QString body = QStringLiteral("You've worked ") + Fmt::hm(worked) + QStringLiteral(" since ") +
+                         Fmt::clockTime(store.workStart().value_or(*started)) +
+                         QStringLiteral(", past your ") + Fmt::hm(*limit) +
+                         QStringLiteral(" h. Time to wrap up?");
+    const QString identifier =
+        QStringLiteral("tiklo-overtime-") + QString::number(static_cast<qint64>(std::trunc(session)));
+    m_notifications.post(identifier, QStringLiteral("Overtime"), body);
+}

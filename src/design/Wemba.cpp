@@ -4,7 +4,6 @@
 
 #include <QFontDatabase>
 #include <QPointF>
-
 #include <array>
 #include <optional>
 #include <utility>
@@ -21,9 +20,13 @@ QColor Pair::resolve(Appearance appearance) const {
     return appearance == Appearance::Dark ? m_dark : m_light;
 }
 
-QColor Pair::current() const { return resolve(Wemba::appearance()); }
+QColor Pair::current() const {
+    return resolve(Wemba::appearance());
+}
 
-Pair pair(QColor light, QColor dark) { return Pair(light, dark); }
+Pair pair(QColor light, QColor dark) {
+    return Pair(light, dark);
+}
 
 // clang-format off
 const Pair& stylo()   { static const Pair p = pair(rgb(0x516EEC), rgb(0x516EEC)); return p; }
@@ -51,18 +54,19 @@ const Pair& knob()    { static const Pair p = pair(rgb(0xFFFFFF), rgb(0xF2F2F2))
 
 std::span<const NamedPair> palette() {
     static const std::array<NamedPair, 21> table{{
-        {"wmStylo", stylo},     {"wmStyloD", styloD},   {"wmApfel", apfel},
-        {"wmApfelD", apfelD},   {"wmApfelDD", apfelDD}, {"wmSurface", surface},
-        {"wmInk", ink},         {"wmInk2", ink2},       {"wmMute", mute},
-        {"wmLine", line},       {"wmLine2", line2},     {"wmHover", hover},
-        {"wmDanger", danger},   {"wmWarnFg", warnFg},   {"wmWarnBg", warnBg},
-        {"wmErrFg", errFg},     {"wmErrBg", errBg},     {"wmSuccess", success},
-        {"wmSegOn", segOn},     {"wmLogo", logo},       {"wmKnob", knob},
+        {"wmStylo", stylo},     {"wmStyloD", styloD},   {"wmApfel", apfel},   {"wmApfelD", apfelD},
+        {"wmApfelDD", apfelDD}, {"wmSurface", surface}, {"wmInk", ink},       {"wmInk2", ink2},
+        {"wmMute", mute},       {"wmLine", line},       {"wmLine2", line2},   {"wmHover", hover},
+        {"wmDanger", danger},   {"wmWarnFg", warnFg},   {"wmWarnBg", warnBg}, {"wmErrFg", errFg},
+        {"wmErrBg", errBg},     {"wmSuccess", success}, {"wmSegOn", segOn},   {"wmLogo", logo},
+        {"wmKnob", knob},
     }};
     return table;
 }
 
-Appearance appearance() { return WembaAppearance::instance().appearance(); }
+Appearance appearance() {
+    return WembaAppearance::instance().appearance();
+}
 
 namespace {
 
@@ -80,7 +84,9 @@ QString satoshiStyle(Weight weight) {
     return {};
 }
 
-QString squeezed(QString s) { return s.remove(QLatin1Char(' ')).remove(QLatin1Char('-')).toLower(); }
+QString squeezed(QString s) {
+    return s.remove(QLatin1Char(' ')).remove(QLatin1Char('-')).toLower();
+}
 
 // The installed family and style that make "Satoshi-<Style>", if any. Static
 // Satoshi files name the family "Satoshi" and the style after the weight; some
@@ -105,7 +111,9 @@ std::optional<std::pair<QString, QString>> satoshiFace(Weight weight) {
 
 } // namespace
 
-bool hasSatoshi(Weight weight) { return satoshiFace(weight).has_value(); }
+bool hasSatoshi(Weight weight) {
+    return satoshiFace(weight).has_value();
+}
 
 QFont nsFont(Weight weight, qreal size) {
     QFont font;
@@ -142,6 +150,8 @@ QEasingCurve ease() {
     return curve;
 }
 
-QList<qreal> easeBezier() { return {0.22, 1.0, 0.36, 1.0, 1.0, 1.0}; }
+QList<qreal> easeBezier() {
+    return {0.22, 1.0, 0.36, 1.0, 1.0, 1.0};
+}
 
 } // namespace Wemba

@@ -4,7 +4,6 @@
 #include <QEasingCurve>
 #include <QFont>
 #include <QObject>
-
 #include <span>
 
 // The Wemba design system: palette, fonts and motion shared by widget drawing

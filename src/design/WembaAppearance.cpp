@@ -38,16 +38,15 @@ void WembaFixedAppearance::setAppearance(Wemba::Appearance appearance) {
 
 WembaPortalAppearance::WembaPortalAppearance(const QDBusConnection& bus, QObject* parent)
     : WembaAppearanceSource(parent),
-      m_portal(std::make_unique<OrgFreedesktopPortalSettingsInterface>(portalService, portalPath,
-                                                                        bus)) {
+      m_portal(
+          std::make_unique<OrgFreedesktopPortalSettingsInterface>(portalService, portalPath, bus)) {
     connect(m_portal.get(), &OrgFreedesktopPortalSettingsInterface::SettingChanged, this,
             &WembaPortalAppearance::onSettingChanged);
     if (qApp)
         qApp->installEventFilter(this);
     update();
     // Asked without waiting: until the portal answers the palette decides.
-    auto* call =
-        new QDBusPendingCallWatcher(m_portal->Read(appearanceGroup, colorSchemeKey), this);
+    auto* call = new QDBusPendingCallWatcher(m_portal->Read(appearanceGroup, colorSchemeKey), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, &WembaPortalAppearance::onReadFinished);
 }
 
@@ -114,8 +113,7 @@ WembaAppearance& WembaAppearance::instance() {
     // Parented to the application so it goes with it (and its D-Bus connection).
     static QPointer<WembaAppearance> current;
     if (!current) {
-        Q_ASSERT_X(QCoreApplication::instance(), "WembaAppearance",
-                   "needs an application object");
+        Q_ASSERT_X(QCoreApplication::instance(), "WembaAppearance", "needs an application object");
         current = new WembaAppearance(QCoreApplication::instance());
     }
     return *current;

@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
-
 #include <memory>
 #include <optional>
 

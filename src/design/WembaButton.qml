@@ -3,14 +3,14 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Wemba
 
-// A button of kind Wemba.Primary, Wemba.Ghost or Wemba.Danger. `square` makes a
-// square of that side; `fill` stretches it across a layout. With `iconKind`
-// set (e.g. Wemba.Play) the label shows that icon before the text.
+// A button of kind Wemba.ButtonKind.Primary, .Ghost or .Danger. `square` makes
+// a square of that side; `fill` stretches it across a layout. With `iconKind`
+// set (e.g. Wemba.IconKind.Play) the label shows that icon before the text.
 // `isDefault` answers Return and `isCancel` Escape anywhere in its window.
 T.AbstractButton {
     id: control
 
-    property int kind: Wemba.Primary
+    property int kind: Wemba.ButtonKind.Primary
     property bool small: false
     property real square: 0
     property bool fill: false
@@ -31,7 +31,7 @@ T.AbstractButton {
     implicitWidth: square > 0 ? square : implicitContentWidth + leftPadding + rightPadding
     implicitHeight: body.preferredHeight
     Layout.fillWidth: fill
-    font: Wemba.font(body.labelSize, Wemba.Bold)
+    font: Wemba.font(body.labelSize, Wemba.Weight.Bold)
     opacity: enabled ? 1 : 0.45
     scale: body.zoom
 
@@ -42,23 +42,31 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    contentItem: Row {
-        spacing: control.iconKind >= 0 && control.text !== "" ? control.spacing : 0
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
 
-        WembaIcon {
-            visible: control.iconKind >= 0
-            kind: control.iconKind >= 0 ? control.iconKind : Wemba.Play
-            size: control.iconKind >= 0 ? control.iconSize : 0
-            color: body.labelColor
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        Text {
-            visible: control.text !== ""
-            text: control.text
-            font: control.font
-            color: body.labelColor
-            elide: Text.ElideRight
-            anchors.verticalCenter: parent.verticalCenter
+        Row {
+            id: label
+
+            anchors.centerIn: parent
+            spacing: control.iconKind >= 0 && control.text !== "" ? control.spacing : 0
+
+            WembaIcon {
+                visible: control.iconKind >= 0
+                kind: control.iconKind >= 0 ? control.iconKind : Wemba.IconKind.Play
+                size: control.iconKind >= 0 ? control.iconSize : 0
+                color: body.labelColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                visible: control.text !== ""
+                text: control.text
+                font: control.font
+                color: body.labelColor
+                elide: Text.ElideRight
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
 

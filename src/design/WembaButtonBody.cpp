@@ -70,7 +70,9 @@ void WembaButtonBody::setPoint(const QPointF& point) {
     emit pointChanged();
 }
 
-qreal WembaButtonBody::radius() const { return (m_small || m_square > 0) ? 8 : 12; }
+qreal WembaButtonBody::radius() const {
+    return (m_small || m_square > 0) ? 8 : 12;
+}
 
 qreal WembaButtonBody::horizontalPadding() const {
     if (m_square > 0)

@@ -31,7 +31,7 @@ T.Control {
             Text {
                 Layout.fillWidth: true
                 text: control.title
-                font: Wemba.font(15, Wemba.Bold)
+                font: Wemba.font(15, Wemba.Weight.Bold)
                 color: Wemba.wmInk
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading

@@ -19,7 +19,7 @@ ColumnLayout {
         Text {
             Layout.fillWidth: true
             text: control.label
-            font: Wemba.font(12.5, Wemba.Bold)
+            font: Wemba.font(12.5, Wemba.Weight.Bold)
             color: Wemba.wmInk
             elide: Text.ElideRight
         }

@@ -119,7 +119,9 @@ WembaIcon::WembaIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
     });
 }
 
-QColor WembaIcon::color() const { return m_color.value_or(Wemba::ink().current()); }
+QColor WembaIcon::color() const {
+    return m_color.value_or(Wemba::ink().current());
+}
 
 void WembaIcon::setKind(Wemba::IconKind kind) {
     if (kind == m_kind)

@@ -6,7 +6,6 @@
 #include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
-
 #include <optional>
 
 // The line icons, drawn from code: one source for widgets and QML.

@@ -11,7 +11,7 @@ T.AbstractButton {
     padding: 0
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight
-    font: Wemba.font(12, Wemba.Bold)
+    font: Wemba.font(12, Wemba.Weight.Bold)
 
     Accessible.role: Accessible.Link
     Accessible.name: text

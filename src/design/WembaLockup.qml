@@ -23,7 +23,7 @@ RowLayout {
         Layout.alignment: Qt.AlignBottom
         bottomPadding: 5
         text: control.name
-        font: Wemba.font(19, Wemba.Medium, false, -0.19)
+        font: Wemba.font(19, Wemba.Weight.Medium, false, -0.19)
         color: Wemba.wmInk
     }
 }

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QPainter>
-
 #include <array>
 #include <cmath>
 
@@ -19,7 +18,6 @@ public:
 
     QPainterPath read() {
         QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
         QChar command;
         while (true) {
             skipSeparators();
@@ -40,6 +38,10 @@ public:
             if (command == QLatin1Char('M'))
                 command = QLatin1Char('L');
         }
+        // Overlapping parts fill as one, as in SVG. (Setting it on an empty
+        // path would add an element.)
+        if (!path.isEmpty())
+            path.setFillRule(Qt::WindingFill);
         return path;
     }
 
@@ -154,7 +156,9 @@ private:
 
 namespace WembaLogoPath {
 
-QPainterPath parse(QStringView text) { return PathReader(text).read(); }
+QPainterPath parse(QStringView text) {
+    return PathReader(text).read();
+}
 
 } // namespace WembaLogoPath
 
@@ -187,7 +191,9 @@ QPainterPath WembaLogo::path(const QRectF& rect) {
     return transform.map(artwork());
 }
 
-QColor WembaLogo::color() const { return m_color.value_or(Wemba::logo().current()); }
+QColor WembaLogo::color() const {
+    return m_color.value_or(Wemba::logo().current());
+}
 
 void WembaLogo::setColor(const QColor& color) {
     if (m_color == color)

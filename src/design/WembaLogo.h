@@ -5,7 +5,6 @@
 #include <QQuickPaintedItem>
 #include <QStringView>
 #include <QtQml/qqmlregistration.h>
-
 #include <optional>
 
 // Path text in the absolute commands M (move; further pairs are lines), L (lines),

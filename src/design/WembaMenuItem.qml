@@ -26,7 +26,7 @@ T.MenuItem {
         x: 9
         y: (control.height - height) / 2
         visible: control.checked
-        kind: Wemba.Check
+        kind: Wemba.IconKind.Check
         size: 14
         color: Wemba.wmStylo
     }

@@ -2,9 +2,11 @@
 
 #include "WembaQml.h"
 
+#include <QCloseEvent>
 #include <QCoro/QCoroSignal>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -32,12 +34,40 @@ QScreen* screenUnderPointer() {
     return QGuiApplication::primaryScreen();
 }
 
+// Outside the coroutine: GCC 12 cannot compile QStringLiteral inside one.
+QVariantMap infoProperties(const QString& lead, const QString& em, const QString& text) {
+    return {
+        {QStringLiteral("lead"), lead}, {QStringLiteral("em"), em}, {QStringLiteral("text"), text}};
+}
+
 bool isNoValue(const QVariant& value) {
     return !value.isValid() || value.isNull() ||
            value.metaType() == QMetaType::fromType<std::nullptr_t>();
 }
 
 } // namespace
+
+WembaPanelWindow::WembaPanelWindow(QWindow* parent) : QQuickWindow(parent) {
+    setFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setModality(Qt::ApplicationModal);
+    setColor(Qt::transparent);
+}
+
+void WembaPanelWindow::closeEvent(QCloseEvent* event) {
+    QQuickWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit cancelled();
+}
+
+void WembaPanelWindow::keyPressEvent(QKeyEvent* event) {
+    // Shortcuts (a cancel button's Escape) have had their turn; then the focused
+    // control. What is left over cancels.
+    QQuickWindow::keyPressEvent(event);
+    if (!event->isAccepted() && event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        emit cancelled();
+    }
+}
 
 WembaModalSession::WembaModalSession(QObject* parent) : QObject(parent) {}
 
@@ -52,15 +82,16 @@ bool WembaModalSession::open(QQmlEngine& engine, const QUrl& content, int width,
     Wemba::registerQmlModule(engine);
 
     QQmlComponent panelComponent(&engine, WembaModal::panelUrl());
-    QObject* panelObject = panelComponent.createWithInitialProperties(
-        {{QStringLiteral("modal"), QVariant::fromValue(this)},
-         {QStringLiteral("cardWidth"), width}});
-    m_panel = qobject_cast<QQuickWindow*>(panelObject);
-    if (!m_panel) {
+    QObject* panelObject =
+        panelComponent.createWithInitialProperties({{QStringLiteral("cardWidth"), width}});
+    auto* panel = qobject_cast<WembaPanelWindow*>(panelObject);
+    if (!panel) {
         warnErrors(panelComponent);
         delete panelObject;
         return false;
     }
+    m_panel = panel;
+    connect(panel, &WembaPanelWindow::cancelled, this, &WembaModalSession::cancel);
 
     QQmlComponent contentComponent(&engine, content);
     QObject* contentObject = contentComponent.beginCreate(engine.rootContext());
@@ -93,7 +124,9 @@ void WembaModalSession::finish(const QVariant& value) {
     end(isNoValue(value) ? std::nullopt : std::optional<QVariant>(value));
 }
 
-void WembaModalSession::cancel() { end(std::nullopt); }
+void WembaModalSession::cancel() {
+    end(std::nullopt);
+}
 
 void WembaModalSession::end(std::optional<QVariant> result) {
     if (m_done)
@@ -124,14 +157,15 @@ QCoro::Task<std::optional<QVariant>> runValue(QQmlEngine& engine, QUrl content, 
 }
 
 QCoro::Task<> info(QQmlEngine& engine, QString lead, QString em, QString text) {
-    co_await runValue(engine, infoUrl(), defaultWidth,
-                      {{QStringLiteral("lead"), lead},
-                       {QStringLiteral("em"), em},
-                       {QStringLiteral("text"), text}});
+    co_await runValue(engine, infoUrl(), defaultWidth, infoProperties(lead, em, text));
 }
 
-QUrl panelUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Wemba/WembaModalPanel.qml")); }
+QUrl panelUrl() {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Wemba/WembaModalPanel.qml"));
+}
 
-QUrl infoUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Wemba/WembaInfo.qml")); }
+QUrl infoUrl() {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Wemba/WembaInfo.qml"));
+}
 
 } // namespace WembaModal

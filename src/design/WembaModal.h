@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -9,13 +10,28 @@
 #include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QQmlEngine;
+
+// The window of a modal panel: frameless, application-modal, transparent (the
+// card draws its own shadow). Escape that no control takes, and a close by the
+// window manager, say `cancelled`.
+class WembaPanelWindow : public QQuickWindow {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit WembaPanelWindow(QWindow* parent = nullptr);
+
+signals:
+    void cancelled();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
 
 // One modal dialog from opening to its answer. The content finds it in its
 // `modal` property (if it declares one) and ends it with `finish(value)`;
@@ -69,17 +85,18 @@ QPoint placement(const QRect& visible, const QSize& panel);
 // panel on the screen under the pointer and resumes the caller with the value
 // the content finished with, or nothing when cancelled. `properties` are set on
 // the content before it completes. No nested event loop runs.
-QCoro::Task<std::optional<QVariant>> runValue(QQmlEngine& engine, QUrl content,
-                                              int width = defaultWidth,
-                                              QVariantMap properties = {});
+QCoro::Task<std::optional<QVariant>>
+runValue(QQmlEngine& engine, QUrl content, int width = defaultWidth, QVariantMap properties = {});
 
 // The same with the value converted to T; a value that does not convert is none.
 template <typename T>
 QCoro::Task<std::optional<T>> run(QQmlEngine& engine, QUrl content, int width = defaultWidth,
                                   QVariantMap properties = {}) {
-    const std::optional<QVariant> value =
+    std::optional<QVariant> value =
         co_await runValue(engine, std::move(content), width, std::move(properties));
-    if (!value || !value->canConvert<T>())
+    if constexpr (std::is_same_v<T, QVariant>)
+        co_return value;
+    if (!value || !value->convert(QMetaType::fromType<T>()))
         co_return std::nullopt;
     co_return value->value<T>();
 }

@@ -3,12 +3,12 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Wemba
 
-// A full-width message of kind Wemba.Warn or Wemba.Error.
+// A full-width message of kind Wemba.NoticeKind.Warn or Wemba.NoticeKind.Error.
 T.Control {
     id: control
 
     property string text
-    property int kind: Wemba.Warn
+    property int kind: Wemba.NoticeKind.Warn
 
     leftPadding: 11
     rightPadding: 11
@@ -25,13 +25,13 @@ T.Control {
     contentItem: Text {
         text: control.text
         font: control.font
-        color: control.kind === Wemba.Error ? Wemba.wmErrFg : Wemba.wmWarnFg
+        color: control.kind === Wemba.NoticeKind.Error ? Wemba.wmErrFg : Wemba.wmWarnFg
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
     }
 
     background: Rectangle {
         radius: 12
-        color: control.kind === Wemba.Error ? Wemba.wmErrBg : Wemba.wmWarnBg
+        color: control.kind === Wemba.NoticeKind.Error ? Wemba.wmErrBg : Wemba.wmWarnBg
     }
 }

@@ -44,7 +44,7 @@ T.AbstractButton {
             elide: Text.ElideRight
         }
         WembaIcon {
-            kind: Wemba.Down
+            kind: Wemba.IconKind.Down
             size: 14
             color: Wemba.wmMute
         }
@@ -57,9 +57,10 @@ T.AbstractButton {
         border.color: Wemba.wmLine2
     }
 
-    onClicked: menu.popup()
-    Keys.onReturnPressed: menu.popup(control, 0, control.height)
-    Keys.onEnterPressed: menu.popup(control, 0, control.height)
+    // No options, no menu.
+    onClicked: if (options.length > 0) menu.popup()
+    Keys.onReturnPressed: if (options.length > 0) menu.popup(control, 0, control.height)
+    Keys.onEnterPressed: if (options.length > 0) menu.popup(control, 0, control.height)
 
     WembaMenu {
         id: menu

@@ -91,7 +91,7 @@ Item {
                 bottomPadding: 6
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
                 implicitHeight: implicitContentHeight + topPadding + bottomPadding
-                font: Wemba.font(13, selected ? Wemba.Bold : Wemba.Medium)
+                font: Wemba.font(13, selected ? Wemba.Weight.Bold : Wemba.Weight.Medium)
 
                 Accessible.role: Accessible.PageTab
                 Accessible.name: text

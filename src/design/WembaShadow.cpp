@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-
 #include <array>
 #include <cmath>
 #include <vector>
@@ -17,8 +16,9 @@ std::array<int, 3> boxWidths(qreal sigma) {
     if (lower % 2 == 0)
         --lower;
     const int upper = lower + 2;
-    const qreal m = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) /
-                    (-4 * lower - 4);
+    const qreal m =
+        (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) /
+        (-4 * lower - 4);
     const int smaller = int(std::lround(m));
     std::array<int, 3> widths{};
     for (int i = 0; i < passes; ++i)
@@ -78,7 +78,9 @@ void WembaShadow::setColor(const QColor& color) {
     changed();
 }
 
-qreal WembaShadow::margin() const { return std::ceil(1.5 * m_blur + std::abs(m_offsetY)); }
+qreal WembaShadow::margin() const {
+    return std::ceil(1.5 * m_blur + std::abs(m_offsetY));
+}
 
 void WembaShadow::changed() {
     m_cache = QImage();

@@ -71,7 +71,7 @@ T.AbstractButton {
                 Rectangle {
                     anchors.fill: parent
                     radius: 8
-                    color: Wemba.wmKnob
+                    color: Wemba.wmSurface
                 }
             }
         }

@@ -44,7 +44,8 @@ int WembaTheme::indexOfOption(const QVariantList& options, const QString& key,
 QString WembaTheme::titleOfOption(const QVariantList& options, const QString& key,
                                   const QVariant& value) const {
     const int index = indexOfOption(options, key, value);
-    return index < 0 ? QString() : options.at(index).toMap().value(QStringLiteral("title")).toString();
+    return index < 0 ? QString()
+                     : options.at(index).toMap().value(QStringLiteral("title")).toString();
 }
 
 QString WembaTheme::titleMarkup(const QString& lead, const QString& em, const QString& tail,

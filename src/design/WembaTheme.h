@@ -12,7 +12,8 @@ class QQmlEngine;
 
 // The palette, fonts and motion for QML, as the singleton `Wemba`: the `wm…`
 // colours follow the desktop appearance, and the enumerations of the Wemba
-// namespace (Wemba.Bold, Wemba.Ghost, Wemba.Warn, Wemba.Play …) come with it.
+// namespace come with it, scoped: Wemba.Weight.Bold, Wemba.ButtonKind.Ghost,
+// Wemba.NoticeKind.Warn, Wemba.IconKind.Play.
 class WembaTheme : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Wemba)

@@ -13,7 +13,7 @@ Text {
 
     text: Wemba.titleMarkup(lead, em, tail, Wemba.wmStylo)
     textFormat: Text.StyledText
-    font: Wemba.font(size, Wemba.Bold, false, -0.015 * size)
+    font: Wemba.font(size, Wemba.Weight.Bold, false, -0.015 * size)
     color: Wemba.wmInk
     wrapMode: Text.Wrap
     Layout.fillWidth: true

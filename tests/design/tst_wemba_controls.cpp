@@ -1,0 +1,510 @@
+// The QML module: every file loads through `import Wemba`, and the controls
+// behave as drawn and as operated with pointer and keyboard in a real window.
+#include "WembaAppearance.h"
+#include "WembaButtonBody.h"
+#include "WembaQml.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString moduleDir = QStringLiteral(":/qt/qml/Wemba");
+
+// The module's types as its qmldir lists them: name → file.
+QMap<QString, QString> qmldirTypes() {
+    QMap<QString, QString> types;
+    QFile qmldir(moduleDir + QStringLiteral("/qmldir"));
+    if (!qmldir.open(QIODevice::ReadOnly))
+        return types;
+    const QStringList lines = QString::fromUtf8(qmldir.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList parts = line.simplified().split(QLatin1Char(' '));
+        if (parts.size() == 3 && parts[2].endsWith(QLatin1String(".qml")))
+            types.insert(parts[0], parts[2]);
+    }
+    return types;
+}
+
+QQuickItem* menuItem(QObject* menu, int index) {
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+    return item;
+}
+
+// QTest types strings into widgets only; windows get one key at a time.
+void typeText(QWindow* window, const char* text) {
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
+QColor pixelAt(QQuickWindow* window, const QPointF& point) {
+    const QImage image = window->grabWindow();
+    return image.pixelColor(point.toPoint());
+}
+
+} // namespace
+
+class WembaControlsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QQmlEngine* m_engine = nullptr;
+    std::unique_ptr<QObject> m_root;
+    WembaFixedAppearance* m_appearance = nullptr;
+
+    // Shows `body` (QML inside a Window, with `import Wemba`) and waits until
+    // the window is active, so keys and shortcuts reach it.
+    QQuickWindow* show(const QByteArray& body) {
+        QQmlComponent component(m_engine);
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Wemba\n"
+                          "Window { width: 400; height: 300; visible: true\n" +
+                              body + "\n}",
+                          QUrl(QStringLiteral("file:///wemba-test.qml")));
+        m_root.reset(component.create());
+        if (!m_root) {
+            qWarning().noquote() << component.errorString();
+            return nullptr;
+        }
+        auto* window = qobject_cast<QQuickWindow*>(m_root.get());
+        window->requestActivate();
+        if (!QTest::qWaitForWindowActive(window))
+            return nullptr;
+        return window;
+    }
+
+    template <typename T = QQuickItem> T* find(const char* name) {
+        return m_root ? m_root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    static QPointF centreOf(QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    }
+
+private slots:
+    void initTestCase() {
+        auto fixed = std::make_unique<WembaFixedAppearance>(Wemba::Appearance::Light);
+        m_appearance = fixed.get();
+        WembaAppearance::instance().setSource(std::move(fixed));
+    }
+
+    void init() {
+        m_engine = new QQmlEngine(this);
+        Wemba::registerQmlModule(*m_engine);
+        m_appearance->setAppearance(Wemba::Appearance::Light);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    }
+
+    void cleanup() {
+        m_root.reset();
+        delete m_engine;
+        m_engine = nullptr;
+    }
+
+    // A QML file the module forgets to list, or a type that does not load
+    // (a missing import, a binding error), fails here and not in front of a user.
+    void everyModuleFileIsATypeThatLoads_data() {
+        QTest::addColumn<QString>("type");
+        const QMap<QString, QString> types = qmldirTypes();
+        QDirIterator files(moduleDir, {QStringLiteral("*.qml")});
+        QStringList filesSeen;
+        while (files.hasNext())
+            filesSeen << files.next().section(QLatin1Char('/'), -1);
+        QVERIFY2(filesSeen.size() >= 18, "the module's QML files are not in the resources");
+        for (const QString& file : std::as_const(filesSeen)) {
+            const QString type = types.key(file);
+            QVERIFY2(!type.isEmpty(), qPrintable(file + " is not listed in the qmldir"));
+            QTest::newRow(qPrintable(type)) << type;
+        }
+    }
+
+    void everyModuleFileIsATypeThatLoads() {
+        QFETCH(QString, type);
+        QQmlComponent component(m_engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Wemba\n%1 {}").arg(type).toUtf8(),
+                          QUrl(QStringLiteral("file:///wemba-load.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        // Items also load inside a window, where their bindings see one.
+        if (qobject_cast<QQuickItem*>(object.get())) {
+            QQuickWindow window;
+            qobject_cast<QQuickItem*>(object.get())->setParentItem(window.contentItem());
+            window.resize(300, 200);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            object.reset();
+        }
+    }
+
+    void buttonKinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("hoverFill");
+        QTest::addColumn<QColor>("outline");
+        QTest::addColumn<QColor>("label");
+        QTest::addColumn<QColor>("light");
+        auto alpha = [](QColor c, qreal a) {
+            c.setAlphaF(float(c.alphaF() * a));
+            return c;
+        };
+        const QColor clear = Qt::transparent;
+        QTest::newRow("primary") << int(Wemba::ButtonKind::Primary) << Wemba::stylo().light()
+                                 << Wemba::styloD().light() << clear << QColor(Qt::white)
+                                 << alpha(Qt::white, 0.26);
+        QTest::newRow("ghost") << int(Wemba::ButtonKind::Ghost) << clear << clear
+                               << Wemba::line2().light() << Wemba::ink().light()
+                               << alpha(Wemba::ink().light(), 0.12);
+        QTest::newRow("danger") << int(Wemba::ButtonKind::Danger) << clear << clear
+                                << alpha(Wemba::danger().light(), 0.35) << Wemba::danger().light()
+                                << alpha(Wemba::danger().light(), 0.16);
+    }
+
+    // The look of each kind, resting and hovered, and the light under the pointer.
+    void buttonKinds() {
+        QFETCH(int, kind);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, hoverFill);
+        QFETCH(QColor, outline);
+        QFETCH(QColor, label);
+        QFETCH(QColor, light);
+
+        QQuickWindow* window = show("color: 'white'\n"
+                                    "WembaButton { objectName: 'button'; x: 40; y: 40; width: 200;"
+                                    " text: 'Save'; kind: " +
+                                    QByteArray::number(kind) + " }");
+        QVERIFY(window);
+        auto* button = find("button");
+        auto* body = button->findChild<WembaButtonBody*>();
+        QVERIFY(body);
+        QCOMPARE(button->height(), 38.0);
+        QCOMPARE(body->radius(), 12.0);
+        QCOMPARE(body->fillColor(), fill);
+        QCOMPARE(body->outlineColor(), outline);
+        QCOMPARE(body->labelColor(), label);
+        QCOMPARE(body->lightColor(), light);
+        QVERIFY(!body->lit());
+
+        const QPointF pointer = button->mapToScene(QPointF(50, 19));
+        QTest::mouseMove(window, pointer.toPoint());
+        QTRY_VERIFY(body->lit());
+        QCOMPARE(body->fillColor(), hoverFill);
+        QVERIFY(QLineF(body->point(), QPointF(50, 19)).length() < 1.5);
+        QTRY_COMPARE(button->scale(), 1.03);
+        // The light is brightest under the pointer and gone 36 points away.
+        const QColor under = pixelAt(window, pointer);
+        const QColor away = pixelAt(window, button->mapToScene(QPointF(190, 19)));
+        QVERIFY2(under != away, qPrintable(under.name() + " " + away.name()));
+
+        QTest::mouseMove(window, QPoint(5, 5));
+        QTRY_VERIFY(!body->lit());
+        QTRY_COMPARE(button->scale(), 1.0);
+    }
+
+    void buttonPressAndClick() {
+        QQuickWindow* window =
+            show("WembaButton { objectName: 'button'; x: 40; y: 40; text: 'Go' }");
+        QVERIFY(window);
+        auto* button = find("button");
+        QSignalSpy clicked(button, SIGNAL(clicked()));
+        const QPoint centre = centreOf(button).toPoint();
+        QTest::mouseMove(window, centre);
+        QTest::mousePress(window, Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(button->scale(), 0.97);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, centre);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void buttonSizes_data() {
+        QTest::addColumn<QByteArray>("props");
+        QTest::addColumn<qreal>("height");
+        QTest::addColumn<qreal>("padding");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("labelSize");
+        QTest::newRow("regular") << QByteArray("text: 'Save'") << 38.0 << 16.0 << 12.0 << 13.5;
+        QTest::newRow("small") << QByteArray("text: 'Save'; small: true") << 32.0 << 12.0 << 8.0
+                               << 13.0;
+        QTest::newRow("square") << QByteArray("square: 32; iconKind: Wemba.IconKind.Play") << 32.0
+                                << 0.0 << 8.0 << 13.5;
+    }
+
+    void buttonSizes() {
+        QFETCH(QByteArray, props);
+        QFETCH(qreal, height);
+        QFETCH(qreal, padding);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, labelSize);
+        QVERIFY(show("WembaButton { objectName: 'button'; " + props + " }"));
+        auto* button = find("button");
+        auto* body = button->findChild<WembaButtonBody*>();
+        QCOMPARE(button->height(), height);
+        QCOMPARE(button->property("leftPadding").toReal(), padding);
+        QCOMPARE(body->radius(), radius);
+        QCOMPARE(button->property("font").value<QFont>().pointSizeF(), labelSize * 0.75);
+        if (padding == 0)
+            QCOMPARE(button->width(), height);
+    }
+
+    // Disabled: 45 % opacity, and hovering changes neither fill, light nor size.
+    void disabledButtonIsDimAndInert() {
+        QQuickWindow* window = show("color: 'white'\n"
+                                    "WembaButton { objectName: 'button'; x: 40; y: 40; width: 200;"
+                                    " text: 'Save'; enabled: false }");
+        QVERIFY(window);
+        auto* button = find("button");
+        auto* body = button->findChild<WembaButtonBody*>();
+        QCOMPARE(button->opacity(), 0.45);
+        const QColor restingUnder = pixelAt(window, button->mapToScene(QPointF(50, 19)));
+
+        QTest::mouseMove(window, button->mapToScene(QPointF(50, 19)).toPoint());
+        QTest::mouseMove(window, button->mapToScene(QPointF(60, 20)).toPoint());
+        QCoreApplication::processEvents();
+        QVERIFY(!body->lit());
+        QCOMPARE(body->zoom(), 1.0);
+        QCOMPARE(button->scale(), 1.0);
+        QCOMPARE(body->fillColor(), Wemba::stylo().light());
+        QCOMPARE(pixelAt(window, button->mapToScene(QPointF(50, 19))), restingUnder);
+
+        // Hovered while enabled, then disabled: the effects go with it.
+        button->setEnabled(true);
+        QTest::mouseMove(window, button->mapToScene(QPointF(70, 19)).toPoint());
+        QTRY_VERIFY(body->lit());
+        button->setEnabled(false);
+        QVERIFY(!body->lit());
+        QCOMPARE(body->zoom(), 1.0);
+        QTRY_COMPARE(button->scale(), 1.0);
+        QCOMPARE(button->opacity(), 0.45);
+    }
+
+    // Return runs the default button unless another button has the focus;
+    // Space and Return press the focused one; Escape runs the cancel button.
+    void buttonKeyboard() {
+        QQuickWindow* window =
+            show("Column {\n"
+                 "  WembaButton { objectName: 'ok'; text: 'OK'; isDefault: true }\n"
+                 "  WembaButton { objectName: 'other'; text: 'Other' }\n"
+                 "  WembaButton { objectName: 'later'; text: 'Later'; isCancel: true }\n"
+                 "}");
+        QVERIFY(window);
+        auto* ok = find("ok");
+        auto* other = find("other");
+        auto* later = find("later");
+        QSignalSpy okClicked(ok, SIGNAL(clicked()));
+        QSignalSpy otherClicked(other, SIGNAL(clicked()));
+        QSignalSpy laterClicked(later, SIGNAL(clicked()));
+
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(okClicked.count(), 1);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(laterClicked.count(), 1);
+
+        other->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(otherClicked.count(), 1);
+        QCOMPARE(okClicked.count(), 1);
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(otherClicked.count(), 2);
+
+        // Tab moves on to the next control.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(later->hasActiveFocus());
+
+        // A disabled default button does nothing.
+        ok->setEnabled(false);
+        QTest::keyClick(window, Qt::Key_Space); // the focused 'later'
+        QCOMPARE(laterClicked.count(), 2);
+        later->setFocus(false);
+        window->contentItem()->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(okClicked.count(), 1);
+    }
+
+    void pickerTitle_data() {
+        QTest::addColumn<QByteArray>("props");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("placeholder");
+        const QByteArray two = "options: [{ id: 1, title: 'Alpha' }, { id: 2, title: 'Beta' }]; ";
+        QTest::newRow("match") << two + "selection: 2"
+                               << "Beta" << false;
+        QTest::newRow("no match") << two + "selection: 3"
+                                  << "Choose…" << true;
+        QTest::newRow("no selection") << two << "Choose…" << true;
+        QTest::newRow("null selection") << two + "selection: null"
+                                        << "Choose…" << true;
+        // Identifiers compare as values: a number and its text are the same id.
+        QTest::newRow("number as text") << two + "selection: '2'"
+                                        << "Beta" << false;
+        QTest::newRow("no options") << QByteArray("options: []; selection: 1") << "Choose…" << true;
+        QTest::newRow("string ids") << QByteArray("options: [{ id: 'p', title: 'Project' }]; "
+                                                  "selection: 'p'")
+                                    << "Project" << false;
+    }
+
+    // The picker shows the selected option's title, or "Choose…" when none matches.
+    void pickerTitle() {
+        QFETCH(QByteArray, props);
+        QFETCH(QString, title);
+        QFETCH(bool, placeholder);
+        QVERIFY(show("WembaPicker { objectName: 'picker'; width: 300; " + props + " }"));
+        auto* picker = find("picker");
+        QCOMPARE(picker->property("shownTitle").toString(), title);
+        QCOMPARE(picker->height(), 40.0);
+        const auto texts = picker->findChildren<QQuickItem*>();
+        const auto label = std::find_if(texts.begin(), texts.end(), [&](QQuickItem* item) {
+            return item->property("text").toString() == title;
+        });
+        QVERIFY(label != texts.end());
+        QCOMPARE((*label)->property("color").value<QColor>(),
+                 placeholder ? Wemba::mute().light() : Wemba::ink().light());
+    }
+
+    // Choosing from the pop-up menu sets the selection.
+    void pickerMenuChooses() {
+        QQuickWindow* window =
+            show("WembaPicker { objectName: 'picker'; x: 20; y: 20; width: 300;"
+                 " options: [{ id: 1, title: 'Alpha' }, { id: 2, title: 'Beta' }]; selection: 1 }");
+        QVERIFY(window);
+        auto* picker = find("picker");
+        auto* menu = qvariant_cast<QObject*>(picker->property("menu"));
+        QVERIFY(menu);
+        QSignalSpy activated(picker, SIGNAL(activated(QVariant)));
+
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(picker).toPoint());
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menu->property("count").toInt(), 2);
+        QQuickItem* alpha = menuItem(menu, 0);
+        QQuickItem* beta = menuItem(menu, 1);
+        QVERIFY(alpha && beta);
+        QCOMPARE(beta->property("text").toString(), QStringLiteral("Beta"));
+        QVERIFY(!beta->property("checked").toBool());
+        QVERIFY(alpha->property("checked").toBool());
+
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(beta).toPoint());
+        QTRY_COMPARE(picker->property("selection").toInt(), 2);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(picker->property("shownTitle").toString(), QStringLiteral("Beta"));
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
+    void pickerWithoutOptionsOpensNothing() {
+        QQuickWindow* window = show("WembaPicker { objectName: 'picker'; width: 300 }");
+        QVERIFY(window);
+        auto* picker = find("picker");
+        auto* menu = qvariant_cast<QObject*>(picker->property("menu"));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(picker).toPoint());
+        QCoreApplication::processEvents();
+        QVERIFY(!menu->property("visible").toBool());
+        QCOMPARE(picker->property("shownTitle").toString(), QStringLiteral("Choose…"));
+    }
+
+    void segmentedSelects() {
+        QQuickWindow* window =
+            show("WembaSegmented { objectName: 'segmented'; x: 10; y: 10;"
+                 " options: [{ value: 'a', title: 'One' }, { value: 'b', title: 'Two' }];"
+                 " selection: 'a' }");
+        QVERIFY(window);
+        auto* segmented = find("segmented");
+        auto* indicator = qvariant_cast<QQuickItem*>(segmented->property("indicator"));
+        QVERIFY(indicator->isVisible());
+        QCOMPARE(segmented->property("selectedIndex").toInt(), 0);
+        const qreal firstX = indicator->x();
+        QSignalSpy activated(segmented, SIGNAL(activated(QVariant)));
+
+        // Press the second option: it is selected and the indicator slides over.
+        const QPointF second =
+            segmented->mapToScene(QPointF(segmented->width() - 20, segmented->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, second.toPoint());
+        QCOMPARE(segmented->property("selection").toString(), QStringLiteral("b"));
+        QCOMPARE(activated.count(), 1);
+        auto* target = qvariant_cast<QQuickItem*>(indicator->property("target"));
+        QVERIFY(target);
+        QTRY_COMPARE(indicator->x(), target->x() + 4);
+        QVERIFY(indicator->x() > firstX);
+        QCOMPARE(indicator->width(), target->width());
+    }
+
+    void segmentedWithoutMatch_data() {
+        QTest::addColumn<QByteArray>("props");
+        QTest::newRow("selection not among options")
+            << QByteArray("options: [{ value: 1, title: 'One' }]; selection: 5");
+        QTest::newRow("no selection") << QByteArray("options: [{ value: 1, title: 'One' }]");
+        QTest::newRow("no options") << QByteArray("options: []; selection: 1");
+    }
+
+    void segmentedWithoutMatch() {
+        QFETCH(QByteArray, props);
+        QVERIFY(show("WembaSegmented { objectName: 'segmented'; " + props + " }"));
+        auto* segmented = find("segmented");
+        QCOMPARE(segmented->property("selectedIndex").toInt(), -1);
+        QVERIFY(!qvariant_cast<QQuickItem*>(segmented->property("indicator"))->isVisible());
+    }
+
+    void switchToggles() {
+        QQuickWindow* window = show("WembaSwitch { objectName: 'switch'; x: 10; y: 10; width: 300; "
+                                    "text: 'Open at login' }");
+        QVERIFY(window);
+        auto* toggle = find("switch");
+        QVERIFY(!toggle->property("checked").toBool());
+        // A click on the label toggles too: the whole row is the control.
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          toggle->mapToScene(QPointF(20, 10)).toPoint());
+        QVERIFY(toggle->property("checked").toBool());
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          toggle->mapToScene(QPointF(toggle->width() - 10, 10)).toPoint());
+        QVERIFY(!toggle->property("checked").toBool());
+        toggle->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(toggle->property("checked").toBool());
+    }
+
+    void textFieldSubmitsAndHides() {
+        QQuickWindow* window =
+            show("property int submits: 0\n"
+                 "WembaTextField { objectName: 'field'; width: 300; secure: true; autofocus: true;"
+                 " placeholder: 'Token'; onSubmit: submits++ }");
+        QVERIFY(window);
+        auto* field = find("field");
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("echoMode").toInt(), 2); // TextInput.Password
+        QCOMPARE(field->height(), 40.0);
+        typeText(window, "abc");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("abc"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(m_root->property("submits").toInt(), 1);
+    }
+
+    void titleEscapesItsParts() {
+        QVERIFY(show("WembaTitle { objectName: 'title'; lead: 'A <b>'; em: 'x & y'; tail: '?' }"));
+        const QString text = find("title")->property("text").toString();
+        QVERIFY2(text.startsWith(QLatin1String("A &lt;b&gt;<i>")), qPrintable(text));
+        QVERIFY(text.contains(QLatin1String("x &amp; y</font></i>?")));
+        QVERIFY(text.contains(Wemba::stylo().light().name(QColor::HexArgb)));
+    }
+
+    void noticeColoursFollowKindAndAppearance() {
+        QVERIFY(show(
+            "WembaNotice { objectName: 'warn'; text: 'Careful'; kind: Wemba.NoticeKind.Warn }\n"
+            "WembaNotice { objectName: 'error'; y: 60; text: 'Failed';"
+            " kind: Wemba.NoticeKind.Error }"));
+        auto background = [](QQuickItem* notice) {
+            return qvariant_cast<QQuickItem*>(notice->property("background"))
+                ->property("color")
+                .value<QColor>();
+        };
+        QCOMPARE(background(find("warn")), Wemba::warnBg().light());
+        QCOMPARE(background(find("error")), Wemba::errBg().light());
+        m_appearance->setAppearance(Wemba::Appearance::Dark);
+        QCOMPARE(background(find("warn")), Wemba::warnBg().dark());
+        QCOMPARE(background(find("error")), Wemba::errBg().dark());
+    }
+};
+
+QTEST_MAIN(WembaControlsTest)
+#include "tst_wemba_controls.moc"

@@ -1,0 +1,271 @@
+// WembaModal: the panel it opens, how it ends (Escape, default and cancel
+// buttons, the window manager, finishing twice) and what the awaiting caller
+// gets back, all through real windows and real key events.
+#include "WembaAppearance.h"
+#include "WembaModal.h"
+#include "WembaQml.h"
+
+#include <QCoro/QCoroTask>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QUrl content(const char* file) {
+    return QUrl(QStringLiteral("qrc:/wemba-test/") + QString::fromLatin1(file));
+}
+
+// QTest types strings into widgets only; windows get one key at a time.
+void typeText(QWindow* window, const char* text) {
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
+// The one visible modal panel, once it is up and active.
+QQuickWindow* activePanel() {
+    QQuickWindow* found = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (quick && quick->isVisible() && quick->modality() == Qt::ApplicationModal)
+            found = quick;
+    }
+    if (found && !QTest::qWaitForWindowActive(found))
+        return nullptr;
+    return found;
+}
+
+template <typename T>
+std::optional<std::optional<T>> resultOf(QCoro::Task<std::optional<T>>& task) {
+    if (!QTest::qWaitFor([&] { return task.isReady(); }))
+        return std::nullopt;
+    return QCoro::waitFor(task);
+}
+
+} // namespace
+
+class WembaModalTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QQmlEngine> m_engine;
+
+private slots:
+    void init() {
+        WembaAppearance::instance().setSource(std::make_unique<WembaFixedAppearance>());
+        m_engine = std::make_unique<QQmlEngine>();
+        Wemba::registerQmlModule(*m_engine);
+    }
+
+    void cleanup() {
+        // Panels go with deleteLater; let them before the engine goes.
+        QTRY_VERIFY(!activePanel());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_engine.reset();
+    }
+
+    void placement_data() {
+        QTest::addColumn<QRect>("visible");
+        QTest::addColumn<QSize>("panel");
+        QTest::addColumn<QPoint>("topLeft");
+        // Centred, then raised by 8 % of the visible height (86 of 1080).
+        QTest::newRow("full hd") << QRect(0, 0, 1920, 1080) << QSize(560, 300) << QPoint(680, 304);
+        QTest::newRow("second screen with a panel bar")
+            << QRect(1920, 32, 1280, 992) << QSize(560, 400) << QPoint(2280, 249);
+        QTest::newRow("taller than the screen")
+            << QRect(0, 0, 800, 600) << QSize(560, 900) << QPoint(120, 0);
+    }
+
+    void placement() {
+        QFETCH(QRect, visible);
+        QFETCH(QSize, panel);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(WembaModal::placement(visible, panel), topLeft);
+    }
+
+    // The caller is resumed only when the modal ends; until then the event loop
+    // runs as usual (no nested loop holds the caller).
+    void escapeGivesNoValue() {
+        auto task = WembaModal::run<int>(*m_engine, content("ChoiceContent.qml"));
+        QVERIFY(!task.isReady());
+        QQuickWindow* panel = activePanel();
+        QVERIFY(panel);
+        QPointer<QQuickWindow> alive(panel);
+
+        QTest::keyClick(panel, Qt::Key_Escape);
+        const auto result = resultOf(task);
+        QVERIFY(result);
+        QVERIFY(!result->has_value());
+        QVERIFY(!panel->isVisible());
+        QTRY_VERIFY(alive.isNull());
+    }
+
+    void defaultActionReturnsItsValue() {
+        auto task = WembaModal::run<int>(*m_engine, content("ChoiceContent.qml"));
+        QQuickWindow* panel = activePanel();
+        QVERIFY(panel);
+        QTest::keyClick(panel, Qt::Key_Return);
+        const auto result = resultOf(task);
+        QVERIFY(result && result->has_value());
+        QCOMPARE(**result, 42);
+    }
+
+    // A button that is the cancel action answers for Escape with its own value.
+    void cancelButtonAnswersEscape() {
+        auto task = WembaModal::run<bool>(*m_engine, content("LaterContent.qml"));
+        QQuickWindow* panel = activePanel();
+        QVERIFY(panel);
+        QTest::keyClick(panel, Qt::Key_Escape);
+        const auto result = resultOf(task);
+        QVERIFY(result && result->has_value());
+        QCOMPARE(**result, false);
+    }
+
+    void finishingTwiceKeepsTheFirst() {
+        auto task = WembaModal::run<int>(*m_engine, content("ChoiceContent.qml"));
+        QQuickWindow* panel = activePanel();
+        QVERIFY(panel);
+        auto* twice = panel->findChild<QQuickItem*>(QStringLiteral("twice"));
+        QVERIFY(twice);
+        QTest::mouseClick(
+            panel, Qt::LeftButton, {},
+            twice->mapToScene(QPointF(twice->width() / 2, twice->height() / 2)).toPoint());
+        const auto result = resultOf(task);
+        QVERIFY(result && result->has_value());
+        QCOMPARE(**result, 1);
+    }
+
+    void sessionEndsOnce() {
+        WembaModalSession session;
+        QSignalSpy ended(&session, &WembaModalSession::ended);
+        session.finish(QVariant(7));
+        session.finish(QVariant(8));
+        session.cancel();
+        QVERIFY(session.isDone());
+        QCOMPARE(session.result(), std::optional<QVariant>(QVariant(7)));
+        // Reported from the event loop, once.
+        QCOMPARE(ended.count(), 0);
+        QTRY_COMPARE(ended.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void noValueFromQml_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("undefined") << QVariant();
+        QTest::newRow("null") << QVariant::fromValue(nullptr);
+    }
+
+    void noValueFromQml() {
+        QFETCH(QVariant, value);
+        WembaModalSession session;
+        session.finish(value);
+        QVERIFY(session.isDone());
+        QVERIFY(!session.result().has_value());
+    }
+
+    void closedByTheWindowManagerCancels() {
+        auto task = WembaModal::run<int>(*m_engine, content("PlainContent.qml"));
+        QQuickWindow* panel = activePanel();
+        QVERIFY(panel);
+        QVERIFY(panel->close());
+        const auto result = resultOf(task);
+        QVERIFY(result);
+        QVERIFY(!result->has_value());
+    }
+
+    void plainContentEndsWithEscape() {
+        auto task = WembaModal::run<int>(*m_engine, content("PlainContent.qml"));
+        QQuickWindow* panel = activePanel();
+        QVERIFY(panel);
+        QTest::keyClick(panel, Qt::Key_Escape);
+        const auto result = resultOf(task);
+        QVERIFY(result);
+        QVERIFY(!result->has_value());
+    }
+
+    // The field has the focus at once and submits its text with Return.
+    void autofocusFieldSubmits() {
+        auto task = WembaModal::run<QString>(*m_engine, content("FieldContent.qml"));
+        QQuickWindow* panel = activePanel();
+        QVERIFY(panel);
+        auto* note = panel->findChild<QQuickItem*>(QStringLiteral("note"));
+        QVERIFY(note);
+        QTRY_VERIFY(note->hasActiveFocus());
+        typeText(panel, "done");
+        QTest::keyClick(panel, Qt::Key_Return);
+        const auto result = resultOf(task);
+        QVERIFY(result && result->has_value());
+        QCOMPARE(**result, QStringLiteral("done"));
+    }
+
+    void valueOfAnotherTypeIsNone() {
+        auto task =
+            WembaModal::run<int>(*m_engine, content("ChoiceContent.qml"), 440,
+                                 {{QStringLiteral("answer"), QStringLiteral("not a number")}});
+        QQuickWindow* panel = activePanel();
+        QVERIFY(panel);
+        QTest::keyClick(panel, Qt::Key_Return);
+        const auto result = resultOf(task);
+        QVERIFY(result);
+        QVERIFY(!result->has_value());
+    }
+
+    // A frameless, application-modal panel sized to the card and its shadow
+    // room, centred on the screen and raised by 8 %.
+    void panelIsPlacedAndShaped_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("default width") << 440;
+        QTest::newRow("narrow") << 360;
+    }
+
+    void panelIsPlacedAndShaped() {
+        QFETCH(int, width);
+        auto task = WembaModal::run<int>(*m_engine, content("ChoiceContent.qml"), width);
+        QQuickWindow* panel = activePanel();
+        QVERIFY(panel);
+        QVERIFY(panel->flags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(panel->modality(), Qt::ApplicationModal);
+        QCOMPARE(panel->color(), QColor(Qt::transparent));
+        auto* card = qvariant_cast<QQuickItem*>(panel->property("card"));
+        QVERIFY(card);
+        QCOMPARE(card->width(), qreal(width));
+        QCOMPARE(panel->width(), width + 120);
+        QCOMPARE(panel->height(), qRound(card->height()) + 110);
+        QVERIFY(card->height() > 52);
+        QCOMPARE(card->position(), QPointF(60, 30));
+        QScreen* screen = panel->screen();
+        QCOMPARE(panel->position(),
+                 WembaModal::placement(screen->availableGeometry(), panel->size()));
+        QTRY_COMPARE(card->opacity(), 1.0);
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QVERIFY(resultOf(task));
+    }
+
+    void infoClosesWithOk() {
+        auto task = WembaModal::info(*m_engine, QStringLiteral("Update didn’t "),
+                                     QStringLiteral("work"), QStringLiteral("No signature."));
+        QQuickWindow* panel = activePanel();
+        QVERIFY(panel);
+        QVERIFY(!task.isReady());
+        QTest::keyClick(panel, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }));
+    }
+
+    void contentThatDoesNotLoadGivesNoValue() {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("WembaModal:.*")));
+        auto task = WembaModal::run<int>(*m_engine, content("Missing.qml"));
+        const auto result = resultOf(task);
+        QVERIFY(result);
+        QVERIFY(!result->has_value());
+        QVERIFY(!activePanel());
+    }
+};
+
+QTEST_MAIN(WembaModalTest)
+#include "tst_wemba_modal.moc"

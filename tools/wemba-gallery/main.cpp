@@ -1,0 +1,67 @@
+// wemba-gallery: every Wemba control in a window, or with --png DIR as one PNG
+// per control and appearance, rendered offscreen with the software renderer.
+#include "Gallery.h"
+#include "WembaQml.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <cstring>
+
+namespace {
+
+bool wantsPng(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--png") == 0 || std::strncmp(argv[i], "--png=", 6) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // PNGs need no desktop: the platform and renderer must be chosen before the
+    // application object exists.
+    const bool png = wantsPng(argc, argv);
+    if (png) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+
+    QGuiApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("wemba-gallery"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Shows every Wemba control in the light and dark appearance."));
+    parser.addHelpOption();
+    const QCommandLineOption pngOption(
+        QStringLiteral("png"),
+        QStringLiteral("Write <control>-light.png and <control>-dark.png into <dir> and quit."),
+        QStringLiteral("dir"));
+    parser.addOption(pngOption);
+    parser.process(app);
+
+    QQmlApplicationEngine engine;
+    Wemba::registerQmlModule(engine);
+
+    if (parser.isSet(pngOption)) {
+        const QDir dir(parser.value(pngOption));
+        if (!QDir().mkpath(dir.absolutePath())) {
+            qCritical("wemba-gallery: cannot create %s", qPrintable(dir.absolutePath()));
+            return 1;
+        }
+        return writeGalleryPngs(engine, dir) == 0 ? 0 : 1;
+    }
+
+    Gallery gallery(engine);
+    engine.setInitialProperties({{QStringLiteral("gallery"), QVariant::fromValue(&gallery)}});
+    engine.load(QUrl(QStringLiteral("qrc:/gallery/Gallery.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    return app.exec();
+}

@@ -1,0 +1,6 @@
+import QtQuick
+import Wemba
+
+WembaLinkButton {
+    text: "Create a token in Timebutler"
+}

@@ -1,0 +1,183 @@
+#include "floating/KD7Screen.h"
+
+#include "pad/ClockReading.h"
+
+#include <QHash>
+
+namespace {
+
+struct Glyph {
+    char16_t c;
+    const char* rows; // seven rows, separated by '/'
+};
+
+constexpr Glyph glyphTable[] = {
+    {u'0', "01110/10001/10011/10101/11001/10001/01110"},
+    {u'1', "00100/01100/00100/00100/00100/00100/01110"},
+    {u'2', "01110/10001/00001/00010/00100/01000/11111"},
+    {u'3', "11111/00010/00100/00010/00001/10001/01110"},
+    {u'4', "00010/00110/01010/10010/11111/00010/00010"},
+    {u'5', "11111/10000/11110/00001/00001/10001/01110"},
+    {u'6', "00110/01000/10000/11110/10001/10001/01110"},
+    {u'7', "11111/00001/00010/00100/01000/01000/01000"},
+    {u'8', "01110/10001/10001/01110/10001/10001/01110"},
+    {u'9', "01110/10001/10001/01111/00001/00010/01100"},
+    {u':', "0/0/1/0/1/0/0"},
+    {u'-', "000/000/000/111/000/000/000"},
+    {u' ', "00/00/00/00/00/00/00"},
+    {u'>', "1000/1100/1110/1111/1110/1100/1000"}, // play
+    {u'|', "0000/1101/1101/1101/1101/1101/0000"}, // pause
+    {u'+', "00000/00100/00100/11111/00100/00100/00000"},
+    {u'A', "01110/10001/10001/11111/10001/10001/10001"},
+    {u'B', "11110/10001/10001/11110/10001/10001/11110"},
+    {u'E', "11111/10000/10000/11110/10000/10000/11111"},
+    {u'F', "11111/10000/10000/11110/10000/10000/10000"},
+    {u'I', "111/010/010/010/010/010/111"},
+    {u'K', "10001/10010/10100/11000/10100/10010/10001"},
+    {u'O', "01110/10001/10001/10001/10001/10001/01110"},
+    {u'P', "11110/10001/10001/11110/10000/10000/10000"},
+    {u'R', "11110/10001/10001/11110/10100/10010/10001"},
+    {u'S', "01111/10000/10000/01110/00001/00001/11110"},
+    {u'T', "11111/00100/00100/00100/00100/00100/00100"},
+    {u'U', "10001/10001/10001/10001/10001/10001/01110"},
+    {u'V', "10001/10001/10001/10001/10001/01010/00100"},
+    {u'W', "10001/10001/10001/10101/10101/10101/01010"},
+};
+
+const QHash<QChar, QStringList>& font() {
+    static const QHash<QChar, QStringList> table = [] {
+        QHash<QChar, QStringList> t;
+        for (const Glyph& g : glyphTable)
+            t.insert(QChar(g.c), QString::fromLatin1(g.rows).split(u'/'));
+        return t;
+    }();
+    return table;
+}
+
+QString twoDigits(int n) {
+    return QString::number(n).rightJustified(2, u'0');
+}
+
+} // namespace
+
+std::optional<QStringList> KD7Screen::glyph(QChar c) {
+    const auto it = font().constFind(c);
+    if (it == font().constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QString KD7Screen::fontCharacters() {
+    QString chars;
+    for (const Glyph& g : glyphTable)
+        chars.append(QChar(g.c));
+    return chars;
+}
+
+QString KD7Screen::clock(const QDateTime& at) {
+    const QTime t = at.toLocalTime().time();
+    const int hour = t.isValid() ? t.hour() : 0;
+    const int minute = t.isValid() ? t.minute() : 0;
+    return twoDigits(hour) + u':' + twoDigits(minute);
+}
+
+QString KD7Screen::hm(qint64 seconds) {
+    const qint64 s = std::max<qint64>(seconds, 0);
+    return QString::number(s / 3600) + u':' + twoDigits(static_cast<int>(s % 3600 / 60));
+}
+
+int KD7Screen::textWidth(const QString& text, int scale) {
+    int w = 0;
+    for (QChar c : text)
+        if (const auto g = glyph(c))
+            w += (static_cast<int>(g->first().size()) + 1) * scale;
+    return w - scale; // no gap after the last glyph
+}
+
+void KD7Screen::draw(Grid& grid, int x, int y, const QString& text, int scale, bool on) {
+    int cursor = x;
+    for (QChar c : text) {
+        const auto g = glyph(c);
+        if (!g)
+            continue;
+        const int glyphWidth = static_cast<int>(g->first().size());
+        for (int r = 0; r < g->size(); ++r) {
+            const QString& row = g->at(r);
+            for (int col = 0; col < glyphWidth; ++col) {
+                if (row.at(col) != u'1')
+                    continue;
+                for (int i = 0; i < scale; ++i)
+                    for (int j = 0; j < scale; ++j) {
+                        const int px = cursor + col * scale + j;
+                        const int py = y + r * scale + i;
+                        if (px >= 0 && px < width && py >= 0 && py < height)
+                            grid[py * width + px] = on;
+                    }
+            }
+        }
+        cursor += (glyphWidth + 1) * scale;
+    }
+}
+
+void KD7Screen::drawRight(Grid& grid, int right, int y, const QString& text, int scale) {
+    draw(grid, right - textWidth(text, scale) + 1, y, text, scale, true);
+}
+
+void KD7Screen::fill(Grid& grid, int x0, int y0, int x1, int y1, bool on) {
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, width); ++x)
+            grid[y * width + x] = on;
+}
+
+KD7Screen::Grid KD7Screen::render(const ClockReading& r) {
+    Grid grid{};
+    const QString& word = r.word;
+    const bool running = word == u"running";
+    const bool paused = word == u"paused";
+    const bool idle = word == u"idle";
+
+    QString label = QStringLiteral("ERR");
+    if (running)
+        label = QStringLiteral("WORK");
+    else if (paused)
+        label = QStringLiteral("BREAK");
+    else if (idle)
+        label = QStringLiteral("OUT");
+    else if (word == u"waiting")
+        label = QStringLiteral("WAIT");
+    else if (word == u"nosetup")
+        label = QStringLiteral("SETUP");
+
+    const QString nowText = clock(r.now);
+    QString big = QStringLiteral("--:--");
+    if (running || paused || word == u"waiting")
+        big = hm(r.workSeconds);
+    else if (idle)
+        big = nowText;
+    const int scale = textWidth(big, bigScale) <= bigMaxWidth ? bigScale : 3;
+    draw(grid, bigX, bigY, big, scale);
+
+    if (running && r.overtimeSeconds) {
+        // A dark "OVER" on a lit block, the overtime below it.
+        const int x = colRight - textWidth(QStringLiteral("OVER")) - 1;
+        fill(grid, x - 2, 0, colRight + 1, 11, true);
+        draw(grid, x, row1Y, QStringLiteral("OVER"), 1, false);
+        drawRight(grid, colRight, row2Y, u'+' + hm(*r.overtimeSeconds));
+    } else {
+        drawRight(grid, colRight, row1Y, label);
+        if (running && r.workStart)
+            drawRight(grid, colRight, row2Y, u'>' + clock(*r.workStart));
+        else if (paused)
+            drawRight(grid, colRight, row2Y, QStringLiteral("| ") + hm(r.breakSeconds));
+        else if (idle && r.todayWorkedMinutes)
+            drawRight(grid, colRight, row2Y, u'+' + hm(*r.todayWorkedMinutes * 60));
+    }
+
+    if (!idle)
+        drawRight(grid, colRight, row3Y, nowText); // idle shows the time big already
+    return grid;
+}
+
+KD7Screen::Grid KD7Screen::render(const ClockStore& store) {
+    return render(ClockReading::of(store));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "pad/PadSession.h"
+
+#include <QObject>
+#include <QThread>
+#include <memory>
+
+class PadLinkWorker;
+
+// The serial link to the KD-7 pad. Every port operation runs on the link's own worker
+// thread, one step after another; `send` only queues a step and returns at once, so
+// the main thread never waits for a port, not even while a scan waits seconds for a
+// silent one. Connection changes arrive on the thread that owns the link.
+//
+// The link is passive: it works only inside the steps that `send` queues. Without
+// sends it neither looks for the pad nor notices its loss.
+class PadLink : public QObject {
+    Q_OBJECT
+public:
+    // Ports are the entries of /dev beginning "ttyACM", recognised through udev.
+    explicit PadLink(QObject* parent = nullptr);
+    // Another folder, prefix, clock or recogniser (a pty in a test folder).
+    explicit PadLink(PadSession::Config config, QObject* parent = nullptr);
+    // Ends a hello wait at its next poll and stops the worker.
+    ~PadLink() override;
+
+    // Queues one step with `text`; the link adds the final line feed when it writes.
+    void send(const QString& text);
+
+signals:
+    // True when a pad said hello on a port, false each time the link drops one (a loss
+    // may be told more than once: treat it as a state, not an event to count).
+    void connectionChanged(bool connected);
+    // A queued step has run; lets observers know the worker caught up.
+    void stepFinished();
+
+private:
+    QThread m_thread;
+    PadLinkWorker* m_worker;
+};

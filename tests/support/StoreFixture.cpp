@@ -1,0 +1,40 @@
+#include "StoreFixture.h"
+
+#include "platform/UserDefaults.h"
+
+StoreFixture::StoreFixture(const QString& keychainService)
+    : time(std::make_unique<ManualTimeSource>()), sim(std::make_unique<TimebutlerSim>()),
+      defaults(std::make_unique<TempDefaults>()), keychain(keychainService) {
+    if (!sim->listen())
+        qFatal("simulator did not start");
+    sim->setToken(token);
+    sim->setNowFunction([t = time.get()] { return t->now().toMSecsSinceEpoch(); });
+    sim->setProfile(QJsonObject{{"id", 1}, {"name", "Ada"}});
+    ClockStore::Services services;
+    services.serviceUrl = sim->baseUrl();
+    services.time = time.get();
+    services.defaults = &defaults->defaults();
+    services.keychain = keychain;
+    store = std::make_unique<ClockStore>(services);
+}
+
+StoreFixture::~StoreFixture() {
+    store.reset();
+    await(keychain.remove());
+}
+
+void StoreFixture::boot() {
+    if (!await(keychain.save(token)))
+        qFatal("keyring refused the fixture token");
+    await(store->boot());
+    QTRY_VERIFY(sim->requestsTo(QStringLiteral("user/profile")).size() == 1);
+}
+
+void StoreFixture::applyStatus(const QByteArray& body) {
+    sim->scriptNext(QStringLiteral("time-clock/status"), TimebutlerSim::Scripted::raw(200, body));
+    await(store->refresh());
+}
+
+qint64 StoreFixture::ms(double offsetSeconds) const {
+    return time->now().toMSecsSinceEpoch() + qint64(offsetSeconds * 1000);
+}

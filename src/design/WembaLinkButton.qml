@@ -26,6 +26,8 @@ T.AbstractButton {
         color: Wemba.wmStylo
     }
 
+    // A focused control takes Return before the window's default button.
+    Keys.onShortcutOverride: event => event.accepted = (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 }

@@ -59,6 +59,8 @@ T.AbstractButton {
 
     // No options, no menu.
     onClicked: if (options.length > 0) menu.popup()
+    // A focused control takes Return before the window's default button.
+    Keys.onShortcutOverride: event => event.accepted = (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
     Keys.onReturnPressed: if (options.length > 0) menu.popup(control, 0, control.height)
     Keys.onEnterPressed: if (options.length > 0) menu.popup(control, 0, control.height)
 

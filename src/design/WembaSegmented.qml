@@ -107,6 +107,8 @@ Item {
                     control.selection = modelData.value
                     control.activated(modelData.value)
                 }
+                // A focused control takes Return before the window's default button.
+                Keys.onShortcutOverride: event => event.accepted = (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
             }

@@ -77,6 +77,8 @@ T.AbstractButton {
         }
     }
 
+    // A focused control takes Return before the window's default button.
+    Keys.onShortcutOverride: event => event.accepted = (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
     Keys.onReturnPressed: toggle()
     Keys.onEnterPressed: toggle()
 }

@@ -34,6 +34,8 @@ T.TextField {
     Accessible.name: placeholderText
     Accessible.passwordEdit: secure
 
+    // Return belongs to the focused field, not to the window's default button.
+    Keys.onShortcutOverride: event => event.accepted = (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
     onAccepted: submit()
     onVisibleChanged: if (visible && autofocus) forceActiveFocus()
     Component.onCompleted: if (autofocus) forceActiveFocus()

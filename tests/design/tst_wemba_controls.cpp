@@ -480,6 +480,45 @@ private slots:
         QCOMPARE(m_root->property("submits").toInt(), 1);
     }
 
+    // Return goes to the focused control (a field submits, a switch toggles …)
+    // and not also to the window's default button.
+    void focusedControlKeepsReturn_data() {
+        QTest::addColumn<QByteArray>("control");
+        QTest::newRow("text field") << QByteArray("WembaTextField { objectName: 'ctl'; width: 200;"
+                                                  " onSubmit: hits++ }");
+        QTest::newRow("switch") << QByteArray(
+            "WembaSwitch { objectName: 'ctl'; width: 200; text: 'On';"
+            " onCheckedChanged: hits++ }");
+        QTest::newRow("link button")
+            << QByteArray("WembaLinkButton { objectName: 'ctl'; text: 'Open';"
+                          " onClicked: hits++ }");
+        QTest::newRow("other button")
+            << QByteArray("WembaButton { objectName: 'ctl'; text: 'Other';"
+                          " onClicked: hits++ }");
+    }
+
+    void focusedControlKeepsReturn() {
+        QFETCH(QByteArray, control);
+        QQuickWindow* window = show("property int hits: 0\n"
+                                    "property int defaults: 0\n"
+                                    "Column {\n  " +
+                                    control +
+                                    "\n  WembaButton { text: 'Connect'; isDefault: true;"
+                                    " onClicked: defaults++ }\n}");
+        QVERIFY(window);
+        QQuickItem* focused = find("ctl");
+        focused->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(m_root->property("hits").toInt(), 1);
+        QCOMPARE(m_root->property("defaults").toInt(), 0);
+        // Without the focus there, Return is the default action.
+        focused->setFocus(false);
+        QVERIFY(!focused->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(m_root->property("hits").toInt(), 1);
+        QCOMPARE(m_root->property("defaults").toInt(), 1);
+    }
+
     void titleEscapesItsParts() {
         QVERIFY(show("WembaTitle { objectName: 'title'; lead: 'A <b>'; em: 'x & y'; tail: '?' }"));
         const QString text = find("title")->property("text").toString();

@@ -13,7 +13,8 @@ OvertimeNotifier::OvertimeNotifier(Notifications& notifications, UserDefaults& d
     : QObject(parent), m_notifications(notifications), m_defaults(defaults) {}
 
 void OvertimeNotifier::requestPermissionIfNeeded() {
-    if (m_asked || !m_defaults.boolValue(Prefs::overtimeReminder))
+    // Only once there is a limit to remind of (reminder on, hours above 0).
+    if (m_asked || !ClockStore::overtimeLimit(m_defaults))
         return;
     m_asked = true;
 }

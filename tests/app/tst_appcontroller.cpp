@@ -1,4 +1,6 @@
 #include "ManualTimeSource.h"
+#include "NotificationServer.h"
+#include "clock/OvertimeNotifier.h"
 #include "TestSession.h"
 #include "TimebutlerSim.h"
 #include "app/AppController.h"
@@ -16,6 +18,8 @@
 #include <QTimer>
 #include <QWidget>
 
+using namespace std::chrono_literals;
+
 class TestAppController : public QObject {
     Q_OBJECT
 private:
@@ -32,6 +36,7 @@ private slots:
         QVERIFY(sim->listen());
         sim->setToken(QStringLiteral("controller-token"));
         time = std::make_unique<ManualTimeSource>();
+        sim->setNowFunction([t = time.get()] { return t->now().toMSecsSinceEpoch(); });
         defaults = std::make_unique<TempDefaults>();
         ClockStore::Services services;
         services.serviceUrl = sim->baseUrl();
@@ -74,6 +79,26 @@ private slots:
         QCOMPARE(applied.count(), 1);
         defaults->defaults().setValue(Prefs::backdateStart, 1765872000.0);
         QCOMPARE(applied.count(), 2);
+    }
+
+    void thePadTickChecksOvertimeEverySecond() {
+        NotificationServer server;
+        QVERIFY(server.isRegistered());
+        defaults->defaults().setValue(Prefs::padDisplay, false); // checked with the display off too
+        sim->setRunning(time->now().toMSecsSinceEpoch() - 8 * 3600 * 1000 + 2000);
+        QVERIFY(await(keychain.save(QStringLiteral("controller-token"))));
+        await(controller->launch());
+        QTRY_VERIFY(controller->store().state() == ClockState::running);
+        time->advance(1s);
+        QTest::qWait(50);
+        QVERIFY(server.received().isEmpty()); // 7:59:59 worked at the first tick, 8:00:00 at the second
+        time->advance(1s);
+        QTRY_COMPARE(server.received().size(), 1);
+        QCOMPARE(server.received().first().summary, QStringLiteral("Overtime"));
+        QVERIFY(controller->overtime().asked());
+        time->advance(5s);
+        QTest::qWait(50);
+        QCOMPARE(server.received().size(), 1);
     }
 
     void webPagesComeFromTheServiceAddress() {

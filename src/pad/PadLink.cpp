@@ -28,15 +28,11 @@ private:
     PadSession m_session;
 };
 
-namespace {
-
-PadSession::Config standardConfig() {
+PadSession::Config PadLink::standardConfig() {
     PadSession::Config config;
     config.recognised = &PadPorts::recognisedPorts;
     return config;
 }
-
-} // namespace
 
 PadLink::PadLink(QObject* parent) : PadLink(standardConfig(), parent) {}
 

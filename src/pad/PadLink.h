@@ -22,6 +22,8 @@ public:
     explicit PadLink(QObject* parent = nullptr);
     // Another folder, prefix, clock or recogniser (a pty in a test folder).
     explicit PadLink(PadSession::Config config, QObject* parent = nullptr);
+    // /dev, "ttyACM", the system clock and udev's view of the ports.
+    static PadSession::Config standardConfig();
     // Ends a hello wait at its next poll and stops the worker.
     ~PadLink() override;
 

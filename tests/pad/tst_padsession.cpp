@@ -158,6 +158,25 @@ private slots:
         QCOMPARE(pad->received(), QByteArray("S pause \xc3\xa4\nO 0\n"));
     }
 
+    // A pad that does not read fills the line; further lines are lost, the pad stays.
+    void aFullLineLosesLinesButKeepsThePad() {
+        auto pad = plug(prefix + u'0');
+        connectTo(*pad);
+        const QString big(4000, u'x');
+        const int lines = 100;
+        for (int i = 0; i < lines; ++i) {
+            QVERIFY(pad->say(hello));
+            tick(big);
+        }
+        QVERIFY(session->isConnected());
+        QCOMPARE(notices, QList<bool>{true});
+        const QByteArray got = pad->received();
+        QVERIFY(got.size() < lines * 4001); // some writes met EAGAIN
+        QVERIFY(got.size() > 0);
+        tick(QStringLiteral("after")); // once read, the line takes whole lines again
+        QCOMPARE(pad->received(), QByteArray("after\n"));
+    }
+
     void thePadStaysWhileItKeepsSayingHello() {
         auto pad = plug(prefix + u'0');
         connectTo(*pad);

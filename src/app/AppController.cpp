@@ -2,6 +2,8 @@
 
 #include "clock/OvertimeNotifier.h"
 #include "clock/Prefs.h"
+#include "pad/PadLines.h"
+#include "pad/PadLink.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowShortcuts.h"
 #include "service/ServiceAddress.h"
@@ -10,9 +12,11 @@
 #include <QPointer>
 
 AppController::AppController(UserDefaults& defaults, ClockStore::Services services,
-                             Notifications& notifications, QObject* parent)
+                             Notifications& notifications, std::optional<PadSession::Config> pad,
+                             QObject* parent)
     : QObject(parent), m_defaults(defaults), m_store(new ClockStore(std::move(services), this)),
       m_overtime(new OvertimeNotifier(notifications, defaults, this)),
+      m_padLink(new PadLink(pad ? std::move(*pad) : PadLink::standardConfig(), this)),
       m_shortcuts(new WindowShortcuts(this)) {}
 
 AppController::~AppController() = default;
@@ -58,11 +62,15 @@ void AppController::applyPreferences() {
 }
 
 void AppController::startPadLink() {
+    // The link tells on the main thread; the store as context ends this with it.
+    connect(m_padLink, &PadLink::connectionChanged, m_store, &ClockStore::setPadConnected);
     m_padTimer = m_store->timeSource().schedule(padTickInterval, true, [this] { padTick(); });
 }
 
 void AppController::padTick() {
     m_overtime->check(*m_store);
+    // Nothing is sent, and no port scanned, while the pad display is off.
+    PadLines::tick(*m_padLink, *m_store, m_defaults);
 }
 
 void AppController::openTimebutler() {

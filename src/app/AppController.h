@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/ClockStore.h"
+#include "pad/PadSession.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -8,6 +9,7 @@
 
 class Notifications;
 class OvertimeNotifier;
+class PadLink;
 class UserDefaults;
 class WindowShortcuts;
 
@@ -16,8 +18,10 @@ class WindowShortcuts;
 class AppController : public QObject {
     Q_OBJECT
 public:
+    // `pad` says where the KD-7 pad is looked for (the real ports when not given).
     AppController(UserDefaults& defaults, ClockStore::Services services,
-                  Notifications& notifications, QObject* parent = nullptr);
+                  Notifications& notifications, std::optional<PadSession::Config> pad = std::nullopt,
+                  QObject* parent = nullptr);
     ~AppController() override;
 
     // The launch sequence; runs once.
@@ -41,14 +45,15 @@ signals:
 
 private:
     void applyPreferences();
-    // Starts the one-second pad timer.
+    // Follows the pad's connection and starts the one-second pad timer.
     void startPadLink();
-    // Each second: the overtime check.
+    // Each second: the overtime check, then the pad's lines while its display is on.
     void padTick();
 
     UserDefaults& m_defaults;
     ClockStore* m_store;
     OvertimeNotifier* m_overtime;
+    PadLink* m_padLink;
     WindowShortcuts* m_shortcuts;
     std::unique_ptr<TimeSource::Timer> m_padTimer;
 };

@@ -15,7 +15,7 @@ AppDelegate::AppDelegate(QObject* parent)
       m_notifications(new Notifications(QDBusConnection::sessionBus(),
                                         QString::fromLatin1(BuildConfig::appId), this)),
       m_controller(new AppController(UserDefaults::standard(),
-                                     ClockStore::Services::standard(m_sleep), *m_notifications,
+                                     ClockStore::Services::standard(m_sleep), *m_notifications, std::nullopt,
                                      this)) {}
 
 AppDelegate::~AppDelegate() = default;

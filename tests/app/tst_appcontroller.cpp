@@ -1,6 +1,9 @@
+#include "ManualPadClock.h"
 #include "ManualTimeSource.h"
+#include "PtyPad.h"
 #include "NotificationServer.h"
 #include "clock/OvertimeNotifier.h"
+#include "pad/PadLines.h"
 #include "TestSession.h"
 #include "TimebutlerSim.h"
 #include "app/AppController.h"
@@ -14,6 +17,7 @@
 #include <QDBusConnection>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -27,6 +31,8 @@ private:
     std::unique_ptr<ManualTimeSource> time;
     std::unique_ptr<TempDefaults> defaults;
     std::unique_ptr<Notifications> notifications;
+    std::unique_ptr<QTemporaryDir> padDir;
+    std::unique_ptr<ManualPadClock> padClock;
     std::unique_ptr<AppController> controller;
     const Keychain keychain{QStringLiteral("app.tiklo.Tiklo.test-controller")};
 
@@ -45,10 +51,18 @@ private slots:
         services.keychain = keychain;
         notifications = std::make_unique<Notifications>(QDBusConnection::sessionBus(),
                                                         QStringLiteral("app.tiklo.Tiklo"));
-        controller = std::make_unique<AppController>(defaults->defaults(), services, *notifications);
+        padDir = std::make_unique<QTemporaryDir>();
+        padClock = std::make_unique<ManualPadClock>();
+        PadSession::Config pad;
+        pad.directory = padDir->path();
+        pad.clock = padClock.get();
+        pad.recognised = [] { return QSet<QString>(); };
+        controller = std::make_unique<AppController>(defaults->defaults(), services, *notifications, pad);
     }
     void cleanup() {
         controller.reset();
+        padClock.reset();
+        padDir.reset();
         notifications.reset();
         defaults.reset();
         time.reset();
@@ -99,6 +113,32 @@ private slots:
         time->advance(5s);
         QTest::qWait(50);
         QCOMPARE(server.received().size(), 1);
+    }
+
+    // A pad on a pseudo-terminal: it says hello, the store learns it is there, and
+    // each second it gets the status and overtime lines while the display is on.
+    void thePadGetsItsLinesEachSecond() {
+        PtyPad pad(padDir->path(), QStringLiteral("ttyACM0"));
+        QVERIFY(pad.isValid());
+        QVERIFY(pad.say("KD7 HELLO\n"));
+        sim->setIdle();
+        QVERIFY(await(keychain.save(QStringLiteral("controller-token"))));
+        await(controller->launch());
+        QTRY_VERIFY(controller->store().state() == ClockState::idle);
+        time->advance(1s);
+        QTRY_VERIFY(controller->store().padConnected());
+        time->advance(1s); // the first tick found the pad, this one writes to it
+        QByteArray got;
+        QTRY_VERIFY((got += pad.received()).contains('\n'));
+        const QString expected = PadLines::statusLine(controller->store()) + u'\n' +
+                                 PadLines::overtimeLine(defaults->defaults()) + u'\n';
+        QCOMPARE(QString::fromUtf8(got), expected);
+
+        defaults->defaults().setValue(Prefs::padDisplay, false);
+        pad.received();
+        time->advance(3s);
+        QTest::qWait(100);
+        QVERIFY(pad.received().isEmpty());
     }
 
     void webPagesComeFromTheServiceAddress() {

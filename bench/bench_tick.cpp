@@ -9,7 +9,6 @@
 #include "service/TimebutlerClient.h"
 
 #include <QCoreApplication>
-
 #include <chrono>
 #include <cstdio>
 

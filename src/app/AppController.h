@@ -20,8 +20,8 @@ class AppController : public QObject {
 public:
     // `pad` says where the KD-7 pad is looked for (the real ports when not given).
     AppController(UserDefaults& defaults, ClockStore::Services services,
-                  Notifications& notifications, std::optional<PadSession::Config> pad = std::nullopt,
-                  QObject* parent = nullptr);
+                  Notifications& notifications,
+                  std::optional<PadSession::Config> pad = std::nullopt, QObject* parent = nullptr);
     ~AppController() override;
 
     // The launch sequence; runs once.

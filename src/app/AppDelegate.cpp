@@ -1,11 +1,10 @@
 #include "app/AppDelegate.h"
 
+#include "BuildConfig.h"
 #include "app/AppController.h"
 #include "platform/Notifications.h"
 #include "platform/SleepMonitor.h"
 #include "platform/UserDefaults.h"
-
-#include "BuildConfig.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -15,8 +14,8 @@ AppDelegate::AppDelegate(QObject* parent)
       m_notifications(new Notifications(QDBusConnection::sessionBus(),
                                         QString::fromLatin1(BuildConfig::appId), this)),
       m_controller(new AppController(UserDefaults::standard(),
-                                     ClockStore::Services::standard(m_sleep), *m_notifications, std::nullopt,
-                                     this)) {}
+                                     ClockStore::Services::standard(m_sleep), *m_notifications,
+                                     std::nullopt, this)) {}
 
 AppDelegate::~AppDelegate() = default;
 

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
-
 #include <memory>
 #include <optional>
 
@@ -33,7 +32,8 @@ class ClockStore : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
     Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY noticeIsErrorChanged)
-    Q_PROPERTY(QVariant todayWorkedMinutes READ todayWorkedMinutesValue NOTIFY todayWorkedMinutesChanged)
+    Q_PROPERTY(
+        QVariant todayWorkedMinutes READ todayWorkedMinutesValue NOTIFY todayWorkedMinutesChanged)
     Q_PROPERTY(QString userName READ userNameText NOTIFY userNameChanged)
     Q_PROPERTY(bool padConnected READ padConnected WRITE setPadConnected NOTIFY padConnectedChanged)
     Q_PROPERTY(bool canStart READ canStart NOTIFY permissionsChanged)
@@ -55,11 +55,11 @@ class ClockStore : public QObject {
 public:
     // What the store runs on; the defaults are the real ones.
     struct Services {
-        QUrl serviceUrl;                 // the API root
-        TimeSource* time = nullptr;      // the clock and timers
+        QUrl serviceUrl;                  // the API root
+        TimeSource* time = nullptr;       // the clock and timers
         UserDefaults* defaults = nullptr; // the options
-        Keychain keychain;               // where the token is kept
-        SleepMonitor* sleep = nullptr;   // wake signals; none means no wake refresh
+        Keychain keychain;                // where the token is kept
+        SleepMonitor* sleep = nullptr;    // wake signals; none means no wake refresh
         static Services standard(SleepMonitor* sleep);
     };
 
@@ -113,7 +113,8 @@ public:
     QDateTime workStartValue() const { return workStart().value_or(QDateTime()); }
     QVariant totalBreakSecondsValue() const;
 
-    // The overtime limit in seconds; nothing when the reminder is off or the hours are not positive.
+    // The overtime limit in seconds; nothing when the reminder is off or the hours are not
+    // positive.
     static std::optional<qint64> overtimeLimit(const UserDefaults& defaults);
     // Seconds beyond the limit while a session runs without errors.
     std::optional<qint64> overtimeSeconds() const;

@@ -57,7 +57,8 @@ QCoro::Task<std::optional<StopResult>> ClockStore::stop(StopRequest request) {
     switch (result.kind) {
     case StopResult::Kind::saved:
         if (const auto minutes = result.response.workedMinutes)
-            flash(QStringLiteral("Saved · ") + Fmt::hm(*minutes * 60) + QStringLiteral(" h"), false);
+            flash(QStringLiteral("Saved · ") + Fmt::hm(*minutes * 60) + QStringLiteral(" h"),
+                  false);
         else
             flash(QStringLiteral("Saved"), false);
         break;
@@ -99,8 +100,8 @@ QCoro::Task<bool> ClockStore::addEntry(QDateTime from, QDateTime to,
         co_return false;
     }
     const qint64 seconds = from.msecsTo(to) / 1000;
-    flash(QStringLiteral("Added ") + Fmt::clockTime(from) + QStringLiteral("–") + Fmt::clockTime(to) +
-              QStringLiteral(" · ") + Fmt::hm(seconds) + QStringLiteral(" h"),
+    flash(QStringLiteral("Added ") + Fmt::clockTime(from) + QStringLiteral("–") +
+              Fmt::clockTime(to) + QStringLiteral(" · ") + Fmt::hm(seconds) + QStringLiteral(" h"),
           false);
     co_await refresh();
     if (!self)

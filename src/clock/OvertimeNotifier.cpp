@@ -36,11 +36,11 @@ void OvertimeNotifier::check(const ClockStore& store) {
     // Recorded first, so a failed post is not repeated every second.
     m_defaults.setValue(Prefs::overtimeAlertedSession, session);
 
-    const QString body = QStringLiteral("You've worked ") + Fmt::hm(worked) + QStringLiteral(" since ") +
-                         Fmt::clockTime(store.workStart().value_or(*started)) +
-                         QStringLiteral(", past your ") + Fmt::hm(*limit) +
-                         QStringLiteral(" h. Time to wrap up?");
-    const QString identifier =
-        QStringLiteral("tiklo-overtime-") + QString::number(static_cast<qint64>(std::trunc(session)));
+    const QString body =
+        QStringLiteral("You've worked ") + Fmt::hm(worked) + QStringLiteral(" since ") +
+        Fmt::clockTime(store.workStart().value_or(*started)) + QStringLiteral(", past your ") +
+        Fmt::hm(*limit) + QStringLiteral(" h. Time to wrap up?");
+    const QString identifier = QStringLiteral("tiklo-overtime-") +
+                               QString::number(static_cast<qint64>(std::trunc(session)));
     m_notifications.post(identifier, QStringLiteral("Overtime"), body);
 }

@@ -16,7 +16,8 @@ Notifications::Notifications(const QDBusConnection& bus, QString appId, QObject*
     : QObject(parent), m_bus(bus), m_appId(std::move(appId)) {}
 
 QCoro::Task<bool> Notifications::post(QString identifier, QString title, QString body) {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
     const QVariantMap hints{
         {QStringLiteral("desktop-entry"), m_appId},
         {QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)},

@@ -1,7 +1,6 @@
 #include "platform/UserDefaults.h"
 
 #include <QStandardPaths>
-
 #include <cmath>
 
 namespace {

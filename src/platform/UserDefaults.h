@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QSettings>
 #include <QVariant>
-
 #include <memory>
 #include <optional>
 

@@ -1,17 +1,31 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Every way a request to the service can fail, each with the text shown to the user.
 class APIError {
 public:
-    enum class Kind { forbidden, badRequest, conflict, server, network, noToken, unauthorized, decoding };
+    enum class Kind {
+        forbidden,
+        badRequest,
+        conflict,
+        server,
+        network,
+        noToken,
+        unauthorized,
+        decoding
+    };
 
-    static APIError forbidden(std::optional<QString> message) { return {Kind::forbidden, std::move(message)}; }
-    static APIError badRequest(std::optional<QString> message) { return {Kind::badRequest, std::move(message)}; }
-    static APIError conflict(std::optional<QString> message) { return {Kind::conflict, std::move(message)}; }
+    static APIError forbidden(std::optional<QString> message) {
+        return {Kind::forbidden, std::move(message)};
+    }
+    static APIError badRequest(std::optional<QString> message) {
+        return {Kind::badRequest, std::move(message)};
+    }
+    static APIError conflict(std::optional<QString> message) {
+        return {Kind::conflict, std::move(message)};
+    }
     static APIError server(int code, std::optional<QString> message) {
         APIError e{Kind::server, std::move(message)};
         e.m_code = code;
@@ -38,7 +52,8 @@ public:
     bool operator==(const APIError&) const = default;
 
 private:
-    APIError(Kind kind, std::optional<QString> message) : m_kind(kind), m_message(std::move(message)) {}
+    APIError(Kind kind, std::optional<QString> message)
+        : m_kind(kind), m_message(std::move(message)) {}
 
     Kind m_kind;
     std::optional<QString> m_message;

@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QString>
-
 #include <optional>
 
 // The token in the desktop's secret store (Secret Service or KWallet), under the

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-
 std::optional<FlexID> FlexID::fromJson(const QJsonValue& json, QString* error) {
     if (json.isString())
         return FlexID(json.toString());

@@ -4,7 +4,6 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // An identifier the service sends as a JSON string or a JSON number, kept as text.

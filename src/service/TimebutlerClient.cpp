@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
-
 #include <memory>
 
 namespace {
@@ -83,9 +82,8 @@ TimebutlerClient::send(QByteArray method, QString path, std::optional<QByteArray
     if (!isSendable(*m_token))
         co_return APIError::unauthorized();
     if (!ServiceAddress::isAcceptable(m_baseUrl))
-        co_return APIError::server(
-            0, QStringLiteral("Refusing to send the token to %1: use https")
-                   .arg(m_baseUrl.toDisplayString(QUrl::RemoveUserInfo)));
+        co_return APIError::server(0, QStringLiteral("Refusing to send the token to %1: use https")
+                                          .arg(m_baseUrl.toDisplayString(QUrl::RemoveUserInfo)));
 
     QUrl url = m_baseUrl;
     QString basePath = url.path();

@@ -1,14 +1,14 @@
 #include "ManualPadClock.h"
 #include "ManualTimeSource.h"
-#include "PtyPad.h"
 #include "NotificationServer.h"
-#include "clock/OvertimeNotifier.h"
-#include "pad/PadLines.h"
+#include "PtyPad.h"
 #include "TestSession.h"
 #include "TimebutlerSim.h"
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
+#include "clock/OvertimeNotifier.h"
 #include "clock/Prefs.h"
+#include "pad/PadLines.h"
 #include "platform/Notifications.h"
 #include "platform/UserDefaults.h"
 #include "service/ServiceAddress.h"
@@ -57,7 +57,8 @@ private slots:
         pad.directory = padDir->path();
         pad.clock = padClock.get();
         pad.recognised = [] { return QSet<QString>(); };
-        controller = std::make_unique<AppController>(defaults->defaults(), services, *notifications, pad);
+        controller =
+            std::make_unique<AppController>(defaults->defaults(), services, *notifications, pad);
     }
     void cleanup() {
         controller.reset();
@@ -105,7 +106,8 @@ private slots:
         QTRY_VERIFY(controller->store().state() == ClockState::running);
         time->advance(1s);
         QTest::qWait(50);
-        QVERIFY(server.received().isEmpty()); // 7:59:59 worked at the first tick, 8:00:00 at the second
+        QVERIFY(
+            server.received().isEmpty()); // 7:59:59 worked at the first tick, 8:00:00 at the second
         time->advance(1s);
         QTRY_COMPARE(server.received().size(), 1);
         QCOMPARE(server.received().first().summary, QStringLiteral("Overtime"));
@@ -144,17 +146,22 @@ private slots:
     void webPagesComeFromTheServiceAddress() {
         const QUrl web = ServiceAddress::webBase(ServiceAddress::apiBase());
         QCOMPARE(AppController::timebutlerURL().toString(), web.toString() + "/login");
-        QCOMPARE(AppController::tokenURL().toString(), web.toString() + "/do?ha=personaltoken&ac=1");
+        QCOMPARE(AppController::tokenURL().toString(),
+                 web.toString() + "/do?ha=personaltoken&ac=1");
         QVERIFY(!AppController::timebutlerURL().toString().contains("/api/v2"));
     }
 
     void webBase_data() {
         QTest::addColumn<QString>("api");
         QTest::addColumn<QString>("web");
-        QTest::newRow("real") << "https://app.timebutler.com/api/v2" << "https://app.timebutler.com";
-        QTest::newRow("trailing slash") << "https://h.example/api/v2/" << "https://h.example";
-        QTest::newRow("port") << "http://127.0.0.1:47800/api/v2" << "http://127.0.0.1:47800";
-        QTest::newRow("prefix kept") << "https://h.example/tb/api/v2" << "https://h.example/tb";
+        QTest::newRow("real") << "https://app.timebutler.com/api/v2"
+                              << "https://app.timebutler.com";
+        QTest::newRow("trailing slash") << "https://h.example/api/v2/"
+                                        << "https://h.example";
+        QTest::newRow("port") << "http://127.0.0.1:47800/api/v2"
+                              << "http://127.0.0.1:47800";
+        QTest::newRow("prefix kept") << "https://h.example/tb/api/v2"
+                                     << "https://h.example/tb";
     }
     void webBase() {
         QFETCH(QString, api);
@@ -209,7 +216,7 @@ private slots:
             QTest::keyClick(window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
         });
         QTimer::singleShot(5000, &loop, [&loop] { loop.exit(42); });
-        QCOMPARE(loop.exec(), 0); // ended by the application's quit, not the guard
+        QCOMPARE(loop.exec(), 0);    // ended by the application's quit, not the guard
         QVERIFY(window.isVisible()); // quitting is not closing
     }
 

@@ -69,7 +69,8 @@ private:
 private slots:
     void initTestCase() {
         // This test plays logind on the private session bus.
-        QVERIFY(QDBusConnection::sessionBus().registerService(QStringLiteral("org.freedesktop.login1")));
+        QVERIFY(QDBusConnection::sessionBus().registerService(
+            QStringLiteral("org.freedesktop.login1")));
     }
 
     void init() {
@@ -121,9 +122,9 @@ private slots:
         QVERIFY(!store->canStart() && !store->canResume());
         const QStringList order = {sim->requests().at(0).path, sim->requests().at(1).path,
                                    sim->requests().at(2).path};
-        QCOMPARE(order, (QStringList{"/api/v2/time-clock/status",
-                                     "/api/v2/time-tracking/work-summary",
-                                     "/api/v2/user/profile"}));
+        QCOMPARE(order,
+                 (QStringList{"/api/v2/time-clock/status", "/api/v2/time-tracking/work-summary",
+                              "/api/v2/user/profile"}));
         for (const auto& r : sim->requests()) {
             QVERIFY(r.header("Authorization") == "Bearer " + token.toUtf8());
             QCOMPARE(r.header("Accept"), QByteArray("application/json"));
@@ -158,9 +159,11 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("server error") << 500 << QByteArray("<html>") << "Timebutler error (500)";
-        QTest::newRow("revoked token") << 401 << QByteArray("{\"message\":\"gone\"}") << "Token invalid or revoked";
+        QTest::newRow("revoked token")
+            << 401 << QByteArray("{\"message\":\"gone\"}") << "Token invalid or revoked";
         QTest::newRow("conflict") << 409 << QByteArray() << "Clock was changed elsewhere";
-        QTest::newRow("nonsense") << 200 << QByteArray("[1]") << "Unexpected response from Timebutler";
+        QTest::newRow("nonsense") << 200 << QByteArray("[1]")
+                                  << "Unexpected response from Timebutler";
     }
     void aFailedRefreshKeepsTheLastStatus() {
         QFETCH(int, code);
@@ -221,7 +224,8 @@ private slots:
     void aRejectedTokenReportsFalse() {
         boot(std::nullopt);
         QVERIFY(!await(store->setToken(QStringLiteral("wrong-token"))));
-        QCOMPARE(store->errorMessage(), std::optional<QString>(QStringLiteral("Token invalid or revoked")));
+        QCOMPARE(store->errorMessage(),
+                 std::optional<QString>(QStringLiteral("Token invalid or revoked")));
         QCOMPARE(store->hasToken(), true);
         // A new token asks for the name again.
         QVERIFY(await(store->setToken(token)));
@@ -298,11 +302,13 @@ private slots:
         boot(token);
         QSignalSpy woke(sleep.get(), &SleepMonitor::woke);
         // Another connection on the bus, not the owner of org.freedesktop.login1.
-        auto other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
+        auto other =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
         for (bool going : {true, false}) {
-            auto message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                      QStringLiteral("org.freedesktop.login1.Manager"),
-                                                      QStringLiteral("PrepareForSleep"));
+            auto message =
+                QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                           QStringLiteral("org.freedesktop.login1.Manager"),
+                                           QStringLiteral("PrepareForSleep"));
             message << going;
             QVERIFY(other.send(message));
         }
@@ -314,14 +320,20 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected"); // start pause resume stop cancel as 0/1
         QTest::newRow("idle") << QByteArray(R"({"status":"idle"})") << "10000";
-        QTest::newRow("idle, start at terminal") << QByteArray(R"({"status":"idle","startOnlyOnTerminal":true})") << "00000";
-        QTest::newRow("running") << QByteArray(R"({"status":"running","startTimestamp":1})") << "01011";
-        QTest::newRow("running, pause at terminal") << QByteArray(R"({"status":"running","pauseOnlyOnTerminal":true})") << "00011";
-        QTest::newRow("running, stop at terminal") << QByteArray(R"({"status":"running","stopOnlyOnTerminal":true})") << "01001";
+        QTest::newRow("idle, start at terminal")
+            << QByteArray(R"({"status":"idle","startOnlyOnTerminal":true})") << "00000";
+        QTest::newRow("running") << QByteArray(R"({"status":"running","startTimestamp":1})")
+                                 << "01011";
+        QTest::newRow("running, pause at terminal")
+            << QByteArray(R"({"status":"running","pauseOnlyOnTerminal":true})") << "00011";
+        QTest::newRow("running, stop at terminal")
+            << QByteArray(R"({"status":"running","stopOnlyOnTerminal":true})") << "01001";
         QTest::newRow("paused") << QByteArray(R"({"status":"paused"})") << "00111";
-        QTest::newRow("paused, pause at terminal") << QByteArray(R"({"status":"paused","pauseOnlyOnTerminal":true})") << "00011";
+        QTest::newRow("paused, pause at terminal")
+            << QByteArray(R"({"status":"paused","pauseOnlyOnTerminal":true})") << "00011";
         QTest::newRow("waiting") << QByteArray(R"({"status":"waiting"})") << "00011";
-        QTest::newRow("flags false") << QByteArray(R"({"status":"idle","startOnlyOnTerminal":false})") << "10000";
+        QTest::newRow("flags false")
+            << QByteArray(R"({"status":"idle","startOnlyOnTerminal":false})") << "10000";
         QTest::newRow("unknown text") << QByteArray(R"({"status":"vacation"})") << "00000";
         QTest::newRow("no status") << QByteArray(R"({})") << "00000";
     }
@@ -330,9 +342,10 @@ private slots:
         QFETCH(QString, expected);
         sim->scriptNext(status, TimebutlerSim::Scripted::raw(200, body));
         boot(token);
-        const QString got = QString::number(store->canStart()) + QString::number(store->canPause()) +
-                            QString::number(store->canResume()) + QString::number(store->canStop()) +
-                            QString::number(store->canCancel());
+        const QString got = QString::number(store->canStart()) +
+                            QString::number(store->canPause()) +
+                            QString::number(store->canResume()) +
+                            QString::number(store->canStop()) + QString::number(store->canCancel());
         QCOMPARE(got, expected);
     }
 

@@ -73,7 +73,8 @@ private slots:
         QSignalSpy busy(&store(), &ClockStore::isBusyChanged);
         await(store().start());
         QCOMPARE(sim().requestsTo(statusPath).size(), 1); // the recovery's refresh
-        QCOMPARE(store().notice(), std::optional<QString>(QStringLiteral("Clock was changed elsewhere")));
+        QCOMPARE(store().notice(),
+                 std::optional<QString>(QStringLiteral("Clock was changed elsewhere")));
         QVERIFY(store().noticeIsError());
         QVERIFY(!store().isBusy());
         QCOMPARE(busy.count(), 2);
@@ -88,7 +89,8 @@ private slots:
         sim().scriptNext(QStringLiteral("time-clock/pause"), Scripted::message(409, "Not running"));
         sim().scriptNext(statusPath, Scripted::raw(500, "<html>"));
         await(store().pause());
-        QCOMPARE(store().errorMessage(), std::optional<QString>(QStringLiteral("Timebutler error (500)")));
+        QCOMPARE(store().errorMessage(),
+                 std::optional<QString>(QStringLiteral("Timebutler error (500)")));
         QCOMPARE(store().notice(), std::nullopt);
         QVERIFY(!store().isBusy());
     }
@@ -101,7 +103,8 @@ private slots:
         await(store().start());
         await(store().cancel());
         QCOMPARE(await(store().stop({})), std::nullopt);
-        QCOMPARE(await(store().addEntry(f->time->now().addSecs(-60), f->time->now(), {}, {}, {})), false);
+        QCOMPARE(await(store().addEntry(f->time->now().addSecs(-60), f->time->now(), {}, {}, {})),
+                 false);
         await(std::move(first));
         QCOMPARE(sim().requests().size(), 1);
         QCOMPARE(store().state(), ClockState::running);
@@ -124,7 +127,8 @@ private slots:
         QVERIFY(store().isBusy());
         await(std::move(start));
         QVERIFY(!store().isBusy());
-        QCOMPARE(store().notice(), std::optional<QString>(QStringLiteral("Can't reach Timebutler")));
+        QCOMPARE(store().notice(),
+                 std::optional<QString>(QStringLiteral("Can't reach Timebutler")));
         QVERIFY(store().noticeIsError());
     }
 
@@ -148,7 +152,10 @@ private slots:
         StopRequest request{12, 7, QStringLiteral("x"), QStringLiteral("apply")};
         QVERIFY(await(store().stop(request)));
         QCOMPARE(json(sim().requestsTo(QStringLiteral("time-clock/stop")).first().body),
-                 (QJsonObject{{"projectId", 12}, {"categoryId", 7}, {"remarks", "x"}, {"breakRegulation", "apply"}}));
+                 (QJsonObject{{"projectId", 12},
+                              {"categoryId", 7},
+                              {"remarks", "x"},
+                              {"breakRegulation", "apply"}}));
     }
 
     void stopOutcomes_data() {
@@ -158,16 +165,38 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("isError");
         using K = StopResult::Kind;
-        QTest::newRow("saved with minutes") << 200 << QByteArray(R"({"outcome":"saved","id":"e1","workedMinutes":452})") << int(K::saved) << "Saved · 7:32 h" << false;
-        QTest::newRow("saved without minutes") << 200 << QByteArray(R"({"id":5})") << int(K::saved) << "Saved" << false;
-        QTest::newRow("204") << 204 << QByteArray() << int(K::discarded) << "Session discarded" << false;
-        QTest::newRow("200 empty") << 200 << QByteArray() << int(K::discarded) << "Session discarded" << false;
-        QTest::newRow("question") << 200 << QByteArray(R"({"outcome":"confirmationRequired","breakRegulation":{"obligatory":true,"detailText":"30 min break"}})") << int(K::confirmationRequired) << QString() << false;
-        QTest::newRow("question without details is saved") << 200 << QByteArray(R"({"outcome":"confirmationRequired"})") << int(K::saved) << "Saved" << false;
-        QTest::newRow("saved with details") << 200 << QByteArray(R"({"outcome":"saved","breakRegulation":{"obligatory":false},"workedMinutes":60})") << int(K::saved) << "Saved · 1:00 h" << false;
-        QTest::newRow("details of the wrong shape") << 200 << QByteArray(R"({"outcome":"confirmationRequired","breakRegulation":{"obligatory":"yes"}})") << -1 << "Unexpected response from Timebutler" << true;
-        QTest::newRow("details not an object") << 200 << QByteArray(R"({"outcome":"confirmationRequired","breakRegulation":[1]})") << -1 << "Unexpected response from Timebutler" << true;
-        QTest::newRow("stop only at the terminal") << 403 << QByteArray() << -1 << "Only allowed at the time terminal" << true;
+        QTest::newRow("saved with minutes")
+            << 200 << QByteArray(R"({"outcome":"saved","id":"e1","workedMinutes":452})")
+            << int(K::saved) << "Saved · 7:32 h" << false;
+        QTest::newRow("saved without minutes")
+            << 200 << QByteArray(R"({"id":5})") << int(K::saved) << "Saved" << false;
+        QTest::newRow("204") << 204 << QByteArray() << int(K::discarded) << "Session discarded"
+                             << false;
+        QTest::newRow("200 empty")
+            << 200 << QByteArray() << int(K::discarded) << "Session discarded" << false;
+        QTest::newRow("question")
+            << 200
+            << QByteArray(
+                   R"({"outcome":"confirmationRequired","breakRegulation":{"obligatory":true,"detailText":"30 min break"}})")
+            << int(K::confirmationRequired) << QString() << false;
+        QTest::newRow("question without details is saved")
+            << 200 << QByteArray(R"({"outcome":"confirmationRequired"})") << int(K::saved)
+            << "Saved" << false;
+        QTest::newRow("saved with details")
+            << 200
+            << QByteArray(
+                   R"({"outcome":"saved","breakRegulation":{"obligatory":false},"workedMinutes":60})")
+            << int(K::saved) << "Saved · 1:00 h" << false;
+        QTest::newRow("details of the wrong shape")
+            << 200
+            << QByteArray(
+                   R"({"outcome":"confirmationRequired","breakRegulation":{"obligatory":"yes"}})")
+            << -1 << "Unexpected response from Timebutler" << true;
+        QTest::newRow("details not an object")
+            << 200 << QByteArray(R"({"outcome":"confirmationRequired","breakRegulation":[1]})")
+            << -1 << "Unexpected response from Timebutler" << true;
+        QTest::newRow("stop only at the terminal")
+            << 403 << QByteArray() << -1 << "Only allowed at the time terminal" << true;
     }
     void stopOutcomes() {
         QFETCH(int, code);
@@ -210,12 +239,12 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().method, QByteArray("POST"));
         QCOMPARE(sent.first().header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(json(sent.first().body),
-                 (QJsonObject{{"startTimestamp", from.toMSecsSinceEpoch()},
-                              {"endTimestamp", to.toMSecsSinceEpoch()},
-                              {"pauseSeconds", 0},
-                              {"categoryId", 4}}));
-        QCOMPARE(store().notice(), std::optional<QString>(QStringLiteral("Added 08:00–09:30 · 1:30 h")));
+        QCOMPARE(json(sent.first().body), (QJsonObject{{"startTimestamp", from.toMSecsSinceEpoch()},
+                                                       {"endTimestamp", to.toMSecsSinceEpoch()},
+                                                       {"pauseSeconds", 0},
+                                                       {"categoryId", 4}}));
+        QCOMPARE(store().notice(),
+                 std::optional<QString>(QStringLiteral("Added 08:00–09:30 · 1:30 h")));
         QVERIFY(!store().noticeIsError());
         QCOMPARE(sim().requestsTo(statusPath).size(), 1);
         QCOMPARE(sim().savedEntries().size(), 1);
@@ -224,7 +253,8 @@ private slots:
     void addEntryCutsToWholeMilliseconds() {
         const QDateTime from = QDateTime::fromMSecsSinceEpoch(1765872000123, Qt::UTC);
         QVERIFY(await(store().addEntry(from, from.addSecs(3600), 3, 9, QStringLiteral("Forgot"))));
-        const QJsonObject body = json(sim().requestsTo(QStringLiteral("time-tracking/clock-entry")).first().body);
+        const QJsonObject body =
+            json(sim().requestsTo(QStringLiteral("time-tracking/clock-entry")).first().body);
         QCOMPARE(body.value("startTimestamp").toInteger(), 1765872000123);
         QCOMPARE(body.value("projectId").toInteger(), 3);
         QCOMPARE(body.value("remarks").toString(), QStringLiteral("Forgot"));
@@ -232,7 +262,8 @@ private slots:
 
     void aRefusedEntryReportsFalse() {
         const QDateTime now = f->time->now();
-        QVERIFY(!await(store().addEntry(now, now.addSecs(-60), {}, {}, {}))); // the simulator refuses end < start
+        QVERIFY(!await(store().addEntry(now, now.addSecs(-60), {}, {},
+                                        {}))); // the simulator refuses end < start
         QVERIFY(store().noticeIsError());
         QVERIFY(store().notice().has_value());
         QVERIFY(!store().isBusy());
@@ -251,11 +282,14 @@ private slots:
     }
 
     void lookups() {
-        sim().setProjects(QJsonObject{{"projects", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Alpha"}, {"isFavorite", true}},
-                                                              QJsonObject{{"id", 2}, {"name", "Beta"}}}},
-                                      {"defaultProjectId", 2},
-                                      {"isProjectMandatory", true}});
-        sim().setCategories(QJsonObject{{"categories", QJsonArray{QJsonObject{{"id", 9}, {"name", "Dev"}}}}});
+        sim().setProjects(QJsonObject{
+            {"projects",
+             QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Alpha"}, {"isFavorite", true}},
+                        QJsonObject{{"id", 2}, {"name", "Beta"}}}},
+            {"defaultProjectId", 2},
+            {"isProjectMandatory", true}});
+        sim().setCategories(
+            QJsonObject{{"categories", QJsonArray{QJsonObject{{"id", 9}, {"name", "Dev"}}}}});
         const auto projects = await(store().client().projects());
         QVERIFY(projects.ok());
         QCOMPARE(projects.value().projects->size(), 2);
@@ -278,16 +312,25 @@ private slots:
         QTest::addColumn<bool>("hasList");
         QTest::newRow("no list") << QByteArray(R"({"isProjectMandatory":false})") << true << false;
         QTest::newRow("empty list") << QByteArray(R"({"projects":[]})") << true << true;
-        QTest::newRow("boolean id") << QByteArray(R"({"projects":[{"id":true,"name":"A"}]})") << false << false;
-        QTest::newRow("null id") << QByteArray(R"({"projects":[{"id":null,"name":"A"}]})") << false << false;
-        QTest::newRow("fractional id") << QByteArray(R"({"projects":[{"id":1.5,"name":"A"}]})") << false << false;
-        QTest::newRow("missing id") << QByteArray(R"({"projects":[{"name":"A"}]})") << false << false;
+        QTest::newRow("boolean id")
+            << QByteArray(R"({"projects":[{"id":true,"name":"A"}]})") << false << false;
+        QTest::newRow("null id") << QByteArray(R"({"projects":[{"id":null,"name":"A"}]})") << false
+                                 << false;
+        QTest::newRow("fractional id")
+            << QByteArray(R"({"projects":[{"id":1.5,"name":"A"}]})") << false << false;
+        QTest::newRow("missing id")
+            << QByteArray(R"({"projects":[{"name":"A"}]})") << false << false;
         QTest::newRow("missing name") << QByteArray(R"({"projects":[{"id":1}]})") << false << false;
-        QTest::newRow("one bad among good") << QByteArray(R"({"projects":[{"id":1,"name":"A"},{"id":false,"name":"B"}]})") << false << false;
+        QTest::newRow("one bad among good")
+            << QByteArray(R"({"projects":[{"id":1,"name":"A"},{"id":false,"name":"B"}]})") << false
+            << false;
         QTest::newRow("not a list") << QByteArray(R"({"projects":{"id":1}})") << false << false;
-        QTest::newRow("element not an object") << QByteArray(R"({"projects":[1]})") << false << false;
-        QTest::newRow("default id as string") << QByteArray(R"({"projects":[],"defaultProjectId":"7"})") << true << true;
-        QTest::newRow("default id boolean") << QByteArray(R"({"projects":[],"defaultProjectId":false})") << false << false;
+        QTest::newRow("element not an object")
+            << QByteArray(R"({"projects":[1]})") << false << false;
+        QTest::newRow("default id as string")
+            << QByteArray(R"({"projects":[],"defaultProjectId":"7"})") << true << true;
+        QTest::newRow("default id boolean")
+            << QByteArray(R"({"projects":[],"defaultProjectId":false})") << false << false;
     }
     void lookupRules() {
         QFETCH(QByteArray, body);

@@ -12,7 +12,9 @@ using namespace std::chrono_literals;
 namespace {
 QByteArray running(qint64 start, qint64 worked) {
     return QStringLiteral(R"({"status":"running","startTimestamp":%1,"workTimeElapsedSeconds":%2})")
-        .arg(start).arg(worked).toUtf8();
+        .arg(start)
+        .arg(worked)
+        .toUtf8();
 }
 } // namespace
 
@@ -84,7 +86,9 @@ private slots:
         const auto& n = server->received().first();
         QCOMPARE(n.summary, QStringLiteral("Overtime"));
         const QString since = QDateTime::fromMSecsSinceEpoch(start).toLocalTime().toString("HH:mm");
-        QCOMPARE(n.body, QStringLiteral("You've worked 8:00 since %1, past your 8:00 h. Time to wrap up?").arg(since));
+        QCOMPARE(n.body,
+                 QStringLiteral("You've worked 8:00 since %1, past your 8:00 h. Time to wrap up?")
+                     .arg(since));
         QCOMPARE(n.appName, QStringLiteral("Tiklo"));
         QCOMPARE(n.appIcon, QStringLiteral("app.tiklo.Tiklo"));
         QCOMPARE(n.hints.value("desktop-entry").toString(), QStringLiteral("app.tiklo.Tiklo"));
@@ -119,8 +123,12 @@ private slots:
         const qint64 start = f->ms(-9 * 3600);
         f->applyStatus(running(start, 9 * 3600));
         check();
-        f->applyStatus(QStringLiteral(R"({"status":"paused","startTimestamp":%1,"pauseTimestamp":%2,)"
-                                      R"("workTimeElapsedSeconds":32400})").arg(start).arg(f->ms()).toUtf8());
+        f->applyStatus(
+            QStringLiteral(R"({"status":"paused","startTimestamp":%1,"pauseTimestamp":%2,)"
+                           R"("workTimeElapsedSeconds":32400})")
+                .arg(start)
+                .arg(f->ms())
+                .toUtf8());
         QCOMPARE(store().overtimeSeconds(), std::nullopt);
         f->applyStatus(running(start, 9 * 3600));
         QCOMPARE(store().overtimeSeconds(), std::optional<qint64>(3600));
@@ -166,7 +174,8 @@ private slots:
     void aRefreshErrorSuspendsIt() {
         const qint64 start = f->ms(-9 * 3600);
         f->applyStatus(running(start, 9 * 3600));
-        f->sim->scriptNext(QStringLiteral("time-clock/status"), TimebutlerSim::Scripted::raw(500, ""));
+        f->sim->scriptNext(QStringLiteral("time-clock/status"),
+                           TimebutlerSim::Scripted::raw(500, ""));
         await(store().refresh());
         QVERIFY(store().errorMessage());
         QCOMPARE(store().overtimeSeconds(), std::nullopt);

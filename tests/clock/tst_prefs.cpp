@@ -48,9 +48,12 @@ private slots:
         QTest::addColumn<int>("style");
         QTest::newRow("absent") << QVariant() << int(FloatingStyle::standard);
         QTest::newRow("kd7") << QVariant(QStringLiteral("kd7")) << int(FloatingStyle::kd7);
-        QTest::newRow("capitalised") << QVariant(QStringLiteral("Standard")) << int(FloatingStyle::standard);
-        QTest::newRow("KD7 capitalised") << QVariant(QStringLiteral("KD7")) << int(FloatingStyle::standard);
-        QTest::newRow("unknown") << QVariant(QStringLiteral("neon")) << int(FloatingStyle::standard);
+        QTest::newRow("capitalised")
+            << QVariant(QStringLiteral("Standard")) << int(FloatingStyle::standard);
+        QTest::newRow("KD7 capitalised")
+            << QVariant(QStringLiteral("KD7")) << int(FloatingStyle::standard);
+        QTest::newRow("unknown") << QVariant(QStringLiteral("neon"))
+                                 << int(FloatingStyle::standard);
         QTest::newRow("empty") << QVariant(QString()) << int(FloatingStyle::standard);
     }
     void floatingStyleCurrent() {

@@ -12,14 +12,22 @@ namespace {
 QByteArray running(qint64 start, qint64 worked, qint64 accumulated = 0) {
     return QStringLiteral(R"({"status":"running","startTimestamp":%1,"workTimeElapsedSeconds":%2,)"
                           R"("breakElapsedSeconds":0,"accumulatedBreakSeconds":%3})")
-        .arg(start).arg(worked).arg(accumulated).toUtf8();
+        .arg(start)
+        .arg(worked)
+        .arg(accumulated)
+        .toUtf8();
 }
 
 QByteArray paused(qint64 start, qint64 pause, qint64 worked, qint64 ongoing, qint64 accumulated) {
     return QStringLiteral(R"({"status":"paused","startTimestamp":%1,"pauseTimestamp":%2,)"
                           R"("workTimeElapsedSeconds":%3,"breakElapsedSeconds":%4,)"
                           R"("accumulatedBreakSeconds":%5})")
-        .arg(start).arg(pause).arg(worked).arg(ongoing).arg(accumulated).toUtf8();
+        .arg(start)
+        .arg(pause)
+        .arg(worked)
+        .arg(ongoing)
+        .arg(accumulated)
+        .toUtf8();
 }
 
 } // namespace
@@ -49,7 +57,8 @@ private slots:
         QCOMPARE(store().sessionWorkSeconds(), 3630);
         QCOMPARE(store().workSeconds(), 3630);
         QCOMPARE(store().breakSeconds(), 0);
-        QCOMPARE(store().startedAt(), std::optional(QDateTime::fromMSecsSinceEpoch(start, Qt::UTC)));
+        QCOMPARE(store().startedAt(),
+                 std::optional(QDateTime::fromMSecsSinceEpoch(start, Qt::UTC)));
         QCOMPARE(store().workStart(), store().startedAt());
 
         f->applyStatus(paused(start, f->ms(), 3600, 0, 0));
@@ -149,7 +158,8 @@ private slots:
         f->applyStatus(paused(a, pause, 5000, 100 + spanSeconds, 400 + growth));
         f->time->advance(4s);
         QCOMPARE(store().totalBreakSeconds(),
-                 std::optional<qint64>(includes ? 400 + growth + 4 : 400 + growth + 100 + spanSeconds + 4));
+                 std::optional<qint64>(includes ? 400 + growth + 4
+                                                : 400 + growth + 100 + spanSeconds + 4));
     }
 
     void anotherBreakIsNotComparedWithTheLast() {
@@ -190,9 +200,12 @@ private slots:
 
     void idleAndUnknownStates_data() {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("idle with a reported work time") << QByteArray(R"({"status":"idle","workTimeElapsedSeconds":42})");
-        QTest::newRow("unknown state") << QByteArray(R"({"status":"odd","workTimeElapsedSeconds":42,"startTimestamp":5})");
-        QTest::newRow("waiting") << QByteArray(R"({"status":"waiting","workTimeElapsedSeconds":42,"startTimestamp":5})");
+        QTest::newRow("idle with a reported work time")
+            << QByteArray(R"({"status":"idle","workTimeElapsedSeconds":42})");
+        QTest::newRow("unknown state")
+            << QByteArray(R"({"status":"odd","workTimeElapsedSeconds":42,"startTimestamp":5})");
+        QTest::newRow("waiting") << QByteArray(
+            R"({"status":"waiting","workTimeElapsedSeconds":42,"startTimestamp":5})");
     }
     void idleAndUnknownStates() {
         QFETCH(QByteArray, body);
@@ -221,8 +234,10 @@ private slots:
         QCOMPARE(store().backdatedSeconds(), 2700);
         QCOMPARE(store().workSeconds(), 3300 + 5);
         QCOMPARE(store().sessionWorkSeconds(), 600 + 5);
-        QCOMPARE(store().workStart(), std::optional(QDateTime::fromMSecsSinceEpoch(start - 2700 * 1000, Qt::UTC)));
-        QCOMPARE(store().startedAt(), std::optional(QDateTime::fromMSecsSinceEpoch(start, Qt::UTC)));
+        QCOMPARE(store().workStart(),
+                 std::optional(QDateTime::fromMSecsSinceEpoch(start - 2700 * 1000, Qt::UTC)));
+        QCOMPARE(store().startedAt(),
+                 std::optional(QDateTime::fromMSecsSinceEpoch(start, Qt::UTC)));
     }
 
     void aBackdateThatDoesNotBelongIsIgnored_data() {
@@ -242,8 +257,8 @@ private slots:
         auto& d = f->defaults->defaults();
         d.setValue(Prefs::backdateSession, start + sessionOffsetMs);
         d.setValue(Prefs::backdateStart, start / 1000.0 + startOffsetSeconds);
-        f->applyStatus(R"({"status":")" + state + R"(","startTimestamp":)" + QByteArray::number(start) +
-                       R"(,"workTimeElapsedSeconds":600})");
+        f->applyStatus(R"({"status":")" + state + R"(","startTimestamp":)" +
+                       QByteArray::number(start) + R"(,"workTimeElapsedSeconds":600})");
         QCOMPARE(store().backdatedStart(), std::nullopt);
         QCOMPARE(store().backdatedSeconds(), 0);
         QCOMPARE(store().workStart(), store().startedAt());

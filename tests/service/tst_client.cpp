@@ -53,7 +53,8 @@ private slots:
 
     void lookupsUseTheirPaths() {
         sim->setWorkSummary(QJsonObject{{"workedMinutes", 452}, {"commitmentMinutes", 480}});
-        sim->setProfile(QJsonObject{{"id", 7}, {"name", "Ada Lovelace"}, {"email", "ada@example.com"}});
+        sim->setProfile(
+            QJsonObject{{"id", 7}, {"name", "Ada Lovelace"}, {"email", "ada@example.com"}});
         const auto summary = await(client->workSummary());
         QVERIFY(summary.ok());
         QCOMPARE(summary.value().workedMinutes, std::optional<qint64>(452));
@@ -76,31 +77,55 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
         using K = APIError::Kind;
-        QTest::newRow("401 with a message") << 401 << QByteArray(R"({"message":"expired"})") << int(K::unauthorized) << "Token invalid or revoked";
-        QTest::newRow("403 error_description") << 403 << QByteArray(R"({"error_description":"Use the terminal"})") << int(K::forbidden) << "Use the terminal";
-        QTest::newRow("403 empty") << 403 << QByteArray() << int(K::forbidden) << "Only allowed at the time terminal";
-        QTest::newRow("400 empty") << 400 << QByteArray() << int(K::badRequest) << "Time clock isn't enabled for your account";
-        QTest::newRow("400 message") << 400 << QByteArray(R"({"message":"Bad field"})") << int(K::badRequest) << "Bad field";
-        QTest::newRow("409 empty") << 409 << QByteArray() << int(K::conflict) << "Clock was changed elsewhere";
-        QTest::newRow("409 message and error") << 409 << QByteArray(R"({"message":"","error":"Already running"})") << int(K::conflict) << "Already running";
-        QTest::newRow("500 HTML page") << 500 << QByteArray("<html><body>Internal</body></html>") << int(K::server) << "Timebutler error (500)";
-        QTest::newRow("502 short text") << 502 << QByteArray("Bad gateway\n") << int(K::server) << "Bad gateway";
-        QTest::newRow("503 long text") << 503 << QByteArray(200, 'x') << int(K::server) << "Timebutler error (503)";
-        QTest::newRow("404 JSON without known keys") << 404 << QByteArray(R"({"code":"nf"})") << int(K::server) << R"({"code":"nf"})";
-        QTest::newRow("200 not JSON") << 200 << QByteArray("hello") << int(K::decoding) << "Unexpected response from Timebutler";
-        QTest::newRow("200 wrong type") << 200 << QByteArray(R"({"workTimeElapsedSeconds":"10"})") << int(K::decoding) << "Unexpected response from Timebutler";
-        QTest::newRow("200 fractional integer") << 200 << QByteArray(R"({"workTimeElapsedSeconds":10.5})") << int(K::decoding) << "Unexpected response from Timebutler";
-        QTest::newRow("200 empty") << 200 << QByteArray() << int(K::decoding) << "Unexpected response from Timebutler";
-        QTest::newRow("204") << 204 << QByteArray() << int(K::decoding) << "Unexpected response from Timebutler";
-        QTest::newRow("200 array") << 200 << QByteArray("[]") << int(K::decoding) << "Unexpected response from Timebutler";
-        QTest::newRow("200 invalid UTF-8") << 200 << QByteArray("{\"status\":\"\xff\"}") << int(K::decoding) << "Unexpected response from Timebutler";
+        QTest::newRow("401 with a message") << 401 << QByteArray(R"({"message":"expired"})")
+                                            << int(K::unauthorized) << "Token invalid or revoked";
+        QTest::newRow("403 error_description")
+            << 403 << QByteArray(R"({"error_description":"Use the terminal"})") << int(K::forbidden)
+            << "Use the terminal";
+        QTest::newRow("403 empty")
+            << 403 << QByteArray() << int(K::forbidden) << "Only allowed at the time terminal";
+        QTest::newRow("400 empty") << 400 << QByteArray() << int(K::badRequest)
+                                   << "Time clock isn't enabled for your account";
+        QTest::newRow("400 message")
+            << 400 << QByteArray(R"({"message":"Bad field"})") << int(K::badRequest) << "Bad field";
+        QTest::newRow("409 empty")
+            << 409 << QByteArray() << int(K::conflict) << "Clock was changed elsewhere";
+        QTest::newRow("409 message and error")
+            << 409 << QByteArray(R"({"message":"","error":"Already running"})") << int(K::conflict)
+            << "Already running";
+        QTest::newRow("500 HTML page") << 500 << QByteArray("<html><body>Internal</body></html>")
+                                       << int(K::server) << "Timebutler error (500)";
+        QTest::newRow("502 short text")
+            << 502 << QByteArray("Bad gateway\n") << int(K::server) << "Bad gateway";
+        QTest::newRow("503 long text")
+            << 503 << QByteArray(200, 'x') << int(K::server) << "Timebutler error (503)";
+        QTest::newRow("404 JSON without known keys")
+            << 404 << QByteArray(R"({"code":"nf"})") << int(K::server) << R"({"code":"nf"})";
+        QTest::newRow("200 not JSON") << 200 << QByteArray("hello") << int(K::decoding)
+                                      << "Unexpected response from Timebutler";
+        QTest::newRow("200 wrong type")
+            << 200 << QByteArray(R"({"workTimeElapsedSeconds":"10"})") << int(K::decoding)
+            << "Unexpected response from Timebutler";
+        QTest::newRow("200 fractional integer")
+            << 200 << QByteArray(R"({"workTimeElapsedSeconds":10.5})") << int(K::decoding)
+            << "Unexpected response from Timebutler";
+        QTest::newRow("200 empty")
+            << 200 << QByteArray() << int(K::decoding) << "Unexpected response from Timebutler";
+        QTest::newRow("204") << 204 << QByteArray() << int(K::decoding)
+                             << "Unexpected response from Timebutler";
+        QTest::newRow("200 array")
+            << 200 << QByteArray("[]") << int(K::decoding) << "Unexpected response from Timebutler";
+        QTest::newRow("200 invalid UTF-8")
+            << 200 << QByteArray("{\"status\":\"\xff\"}") << int(K::decoding)
+            << "Unexpected response from Timebutler";
     }
     void answers() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(int, kind);
         QFETCH(QString, text);
-        sim->scriptNext(QStringLiteral("time-clock/status"), TimebutlerSim::Scripted::raw(status, body));
+        sim->scriptNext(QStringLiteral("time-clock/status"),
+                        TimebutlerSim::Scripted::raw(status, body));
         const auto result = await(client->status());
         QVERIFY(!result.ok());
         QCOMPARE(int(result.error().kind()), kind);
@@ -110,7 +135,8 @@ private slots:
     }
 
     void malformedJsonIsADecodingError() {
-        sim->scriptNext(QStringLiteral("time-clock/status"), TimebutlerSim::Scripted::malformedJson());
+        sim->scriptNext(QStringLiteral("time-clock/status"),
+                        TimebutlerSim::Scripted::malformedJson());
         const auto result = await(client->status());
         QVERIFY(!result.ok());
         QCOMPARE(result.error().kind(), APIError::Kind::decoding);
@@ -145,7 +171,8 @@ private slots:
         body += QByteArray(TimebutlerClient::maxBodyBytes - body.size() - 2, 'a');
         body += "\"}";
         QCOMPARE(body.size(), TimebutlerClient::maxBodyBytes);
-        sim->scriptNext(QStringLiteral("time-clock/status"), TimebutlerSim::Scripted::raw(200, body));
+        sim->scriptNext(QStringLiteral("time-clock/status"),
+                        TimebutlerSim::Scripted::raw(200, body));
         const auto result = await(client->status());
         QVERIFY(result.ok());
         QCOMPARE(result.value().status, std::optional<QString>(QStringLiteral("idle")));
@@ -187,7 +214,8 @@ private slots:
         QFETCH(int, totalMs);
         QCOMPARE(TimebutlerClient::Timeouts{}.idle, 20000ms);
         QCOMPARE(TimebutlerClient::Timeouts{}.total, 60000ms);
-        client->setTimeouts({std::chrono::milliseconds(idleMs), std::chrono::milliseconds(totalMs)});
+        client->setTimeouts(
+            {std::chrono::milliseconds(idleMs), std::chrono::milliseconds(totalMs)});
         sim->scriptNext(QStringLiteral("time-clock/status"), TimebutlerSim::Scripted::hang());
         const auto result = await(client->status());
         QVERIFY(!result.ok());

@@ -11,7 +11,8 @@ private slots:
     void roundTrip() {
         const Keychain keychain(QStringLiteral("app.tiklo.Tiklo.test-roundtrip"));
         QVERIFY(await(keychain.save(QStringLiteral("tok-\u00e9\u00df-1"))));
-        QCOMPARE(await(keychain.read()), std::optional<QString>(QStringLiteral("tok-\u00e9\u00df-1")));
+        QCOMPARE(await(keychain.read()),
+                 std::optional<QString>(QStringLiteral("tok-\u00e9\u00df-1")));
         await(keychain.remove());
         QCOMPARE(await(keychain.read()), std::nullopt);
     }
@@ -51,7 +52,8 @@ private slots:
 
     void theAppItemUsesTheAppId() {
         QCOMPARE(Keychain().service(), QStringLiteral("app.tiklo.Tiklo"));
-        QCOMPARE(QString::fromLatin1(Keychain::account), QStringLiteral("timebutler-personal-token"));
+        QCOMPARE(QString::fromLatin1(Keychain::account),
+                 QStringLiteral("timebutler-personal-token"));
     }
 };
 

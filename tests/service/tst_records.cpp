@@ -32,22 +32,29 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("decodes");
         QTest::newRow("empty object") << QByteArray("{}") << true;
-        QTest::newRow("whole number written as 1.0") << QByteArray(R"({"workTimeElapsedSeconds":60.0})") << true;
-        QTest::newRow("exponent whole number") << QByteArray(R"({"workTimeElapsedSeconds":1e3})") << true;
-        QTest::newRow("keys are case-sensitive") << QByteArray(R"({"WorkTimeElapsedSeconds":"x"})") << true;
+        QTest::newRow("whole number written as 1.0")
+            << QByteArray(R"({"workTimeElapsedSeconds":60.0})") << true;
+        QTest::newRow("exponent whole number")
+            << QByteArray(R"({"workTimeElapsedSeconds":1e3})") << true;
+        QTest::newRow("keys are case-sensitive")
+            << QByteArray(R"({"WorkTimeElapsedSeconds":"x"})") << true;
         QTest::newRow("empty body") << QByteArray() << false;
         QTest::newRow("white space") << QByteArray("  \n") << false;
         QTest::newRow("not JSON") << QByteArray("running") << false;
         QTest::newRow("HTML") << QByteArray("<html><body>ok</body></html>") << false;
         QTest::newRow("array on top") << QByteArray(R"([{"status":"idle"}])") << false;
         QTest::newRow("string on top") << QByteArray(R"("idle")") << false;
-        QTest::newRow("text for a number") << QByteArray(R"({"workTimeElapsedSeconds":"3600"})") << false;
-        QTest::newRow("fraction for an integer") << QByteArray(R"({"workTimeElapsedSeconds":1.5})") << false;
+        QTest::newRow("text for a number")
+            << QByteArray(R"({"workTimeElapsedSeconds":"3600"})") << false;
+        QTest::newRow("fraction for an integer")
+            << QByteArray(R"({"workTimeElapsedSeconds":1.5})") << false;
         QTest::newRow("huge number") << QByteArray(R"({"startTimestamp":1e30})") << false;
-        QTest::newRow("beyond 64 bits") << QByteArray(R"({"startTimestamp":9223372036854775808})") << false;
+        QTest::newRow("beyond 64 bits")
+            << QByteArray(R"({"startTimestamp":9223372036854775808})") << false;
         QTest::newRow("number for a string") << QByteArray(R"({"status":1})") << false;
         QTest::newRow("number for a boolean") << QByteArray(R"({"stopOnlyOnTerminal":1})") << false;
-        QTest::newRow("string for a boolean") << QByteArray(R"({"stopOnlyOnTerminal":"true"})") << false;
+        QTest::newRow("string for a boolean")
+            << QByteArray(R"({"stopOnlyOnTerminal":"true"})") << false;
         QTest::newRow("truncated") << QByteArray(R"({"status":"idle")") << false;
         QTest::newRow("invalid UTF-8") << QByteArray("{\"status\":\"id\xff\xfele\"}") << false;
     }
@@ -136,14 +143,19 @@ private slots:
         QTest::addColumn<QString>("message"); // null string: none
         QTest::newRow("empty") << QByteArray() << QString();
         QTest::newRow("message") << QByteArray(R"({"message":"Nope"})") << "Nope";
-        QTest::newRow("message kept untrimmed") << QByteArray(R"({"message":"  Nope \n"})") << "  Nope \n";
-        QTest::newRow("error_description") << QByteArray(R"({"error_description":"Bad scope"})") << "Bad scope";
+        QTest::newRow("message kept untrimmed")
+            << QByteArray(R"({"message":"  Nope \n"})") << "  Nope \n";
+        QTest::newRow("error_description")
+            << QByteArray(R"({"error_description":"Bad scope"})") << "Bad scope";
         QTest::newRow("detail") << QByteArray(R"({"detail":"Later"})") << "Later";
         QTest::newRow("error") << QByteArray(R"({"error":"oops"})") << "oops";
-        QTest::newRow("order decides") << QByteArray(R"({"error":"E","detail":"D","message":"M"})") << "M";
-        QTest::newRow("empty strings skipped") << QByteArray(R"({"message":"","error":"E"})") << "E";
+        QTest::newRow("order decides")
+            << QByteArray(R"({"error":"E","detail":"D","message":"M"})") << "M";
+        QTest::newRow("empty strings skipped")
+            << QByteArray(R"({"message":"","error":"E"})") << "E";
         QTest::newRow("non-string skipped") << QByteArray(R"({"message":5,"detail":"D"})") << "D";
-        QTest::newRow("object without keys is its text") << QByteArray(R"({"code":7})") << R"({"code":7})";
+        QTest::newRow("object without keys is its text")
+            << QByteArray(R"({"code":7})") << R"({"code":7})";
         QTest::newRow("plain text trimmed") << QByteArray("Bad gateway\n") << "Bad gateway";
         QTest::newRow("HTML page") << QByteArray("<html><h1>500</h1></html>") << QString();
         QTest::newRow("HTML after white space") << QByteArray("\n  <!DOCTYPE html>") << QString();
@@ -151,7 +163,9 @@ private slots:
         QTest::newRow("159 characters") << QByteArray(159, 'x') << QString(159, u'x');
         QTest::newRow("160 characters") << QByteArray(160, 'x') << QString();
         QTest::newRow("invalid UTF-8") << QByteArray("caf\xc3") << QString();
-        QTest::newRow("UTF-8 text") << QByteArray("Zeiterfassung gesperrt \xe2\x80\x93 Terminal") << QString::fromUtf8("Zeiterfassung gesperrt \xe2\x80\x93 Terminal");
+        QTest::newRow("UTF-8 text")
+            << QByteArray("Zeiterfassung gesperrt \xe2\x80\x93 Terminal")
+            << QString::fromUtf8("Zeiterfassung gesperrt \xe2\x80\x93 Terminal");
         QTest::newRow("JSON array is text") << QByteArray(R"(["a"])") << R"(["a"])";
     }
     void serverMessage() {

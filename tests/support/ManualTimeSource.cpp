@@ -19,8 +19,9 @@ ManualTimeSource::ManualTimeSource(QDateTime start) : m_now(std::move(start)) {}
 
 ManualTimeSource::~ManualTimeSource() = default;
 
-std::unique_ptr<TimeSource::Timer>
-ManualTimeSource::schedule(std::chrono::milliseconds interval, bool repeat, std::function<void()> fn) {
+std::unique_ptr<TimeSource::Timer> ManualTimeSource::schedule(std::chrono::milliseconds interval,
+                                                              bool repeat,
+                                                              std::function<void()> fn) {
     const int id = m_nextId++;
     m_entries.emplace(id, Entry{m_elapsed + interval.count(), interval, repeat, std::move(fn)});
     return std::make_unique<Handle>(this, id);
@@ -32,7 +33,8 @@ void ManualTimeSource::advance(std::chrono::milliseconds by) {
         // The earliest timer due by the target, first scheduled first on ties.
         auto next = m_entries.end();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-            if (it->second.due <= target && (next == m_entries.end() || it->second.due < next->second.due))
+            if (it->second.due <= target &&
+                (next == m_entries.end() || it->second.due < next->second.due))
                 next = it;
         if (next == m_entries.end())
             break;

@@ -6,7 +6,6 @@
 #include "clock/ClockStore.h"
 
 #include <QJsonObject>
-
 #include <memory>
 
 // A booted clock store against the simulator, on a clock the test moves, with

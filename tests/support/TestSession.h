@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 #include <optional>
 

@@ -9,19 +9,9 @@ QString stateWord(const ClockStore& store) {
         return QStringLiteral("nosetup");
     if (store.errorMessage())
         return QStringLiteral("error");
-    switch (store.state()) {
-    case ClockState::idle:
-        return QStringLiteral("idle");
-    case ClockState::running:
-        return QStringLiteral("running");
-    case ClockState::paused:
-        return QStringLiteral("paused");
-    case ClockState::waiting:
-        return QStringLiteral("waiting");
-    case ClockState::unknown:
-        break;
-    }
-    return QStringLiteral("error");
+    // The clock's own word, but a state the app can't tell is shown as an error.
+    const ClockState state = store.state();
+    return state == ClockState::unknown ? QStringLiteral("error") : rawValue(state);
 }
 
 } // namespace

@@ -177,8 +177,10 @@ private:
     void apply(const ClockStatus& status);
     void learnBreaks(const ClockStatus& status);
     void onWake();
+    enum class Command { start, pause, resume, cancel };
     // A simple command: sends, takes the answer over, recovers on failure.
-    QCoro::Task<> runCommand(QCoro::Task<Result<ClockStatus>> (TimebutlerClient::*send)());
+    QCoro::Task<> runCommand(Command command);
+    QCoro::Task<Result<ClockStatus>> sendCommand(Command command);
     QCoro::Task<> recover(APIError error);
     void setBusy(bool busy);
     // Whole seconds since the status was taken over, when at least one.

@@ -5,27 +5,41 @@
 #include "service/TimebutlerClient.h"
 
 QCoro::Task<> ClockStore::start() {
-    return runCommand(&TimebutlerClient::start);
+    return runCommand(Command::start);
 }
 
 QCoro::Task<> ClockStore::pause() {
-    return runCommand(&TimebutlerClient::pause);
+    return runCommand(Command::pause);
 }
 
 QCoro::Task<> ClockStore::resume() {
-    return runCommand(&TimebutlerClient::resume);
+    return runCommand(Command::resume);
 }
 
 QCoro::Task<> ClockStore::cancel() {
-    return runCommand(&TimebutlerClient::cancel);
+    return runCommand(Command::cancel);
 }
 
-QCoro::Task<> ClockStore::runCommand(QCoro::Task<Result<ClockStatus>> (TimebutlerClient::*send)()) {
+QCoro::Task<Result<ClockStatus>> ClockStore::sendCommand(Command command) {
+    switch (command) {
+    case Command::start:
+        return m_client->start();
+    case Command::pause:
+        return m_client->pause();
+    case Command::resume:
+        return m_client->resume();
+    case Command::cancel:
+        break;
+    }
+    return m_client->cancel();
+}
+
+QCoro::Task<> ClockStore::runCommand(Command command) {
     if (!m_hasToken || m_isBusy)
         co_return;
     QPointer self(this);
     setBusy(true);
-    Result<ClockStatus> answer = co_await (m_client->*send)();
+    Result<ClockStatus> answer = co_await sendCommand(command);
     if (!self)
         co_return;
     if (answer) {

@@ -44,16 +44,19 @@ private:
         store = std::make_unique<ClockStore>(services);
     }
 
-    // Boots with `stored` in the secret store and waits for the first refresh.
-    void boot(std::optional<QString> stored) {
+    // Boots with `stored` in the secret store and, with a token, waits for the first
+    // refresh to end with the user's name (unless the profile is made to fail).
+    void boot(std::optional<QString> stored, bool nameExpected = true) {
         if (stored)
             QVERIFY(await(keychain.save(*stored)));
         else
             await(keychain.remove());
         makeStore();
         await(store->boot());
-        if (stored)
-            QTRY_COMPARE(sim->requestsTo(profile).size() + sim->requestsTo(summary).size(), 2);
+        if (stored && nameExpected)
+            QTRY_VERIFY(store->userName().has_value());
+        else if (stored)
+            QTRY_COMPARE(sim->requestsTo(profile).size(), 1);
     }
 
     void sendSleepSignal(bool goingToSleep) {
@@ -133,7 +136,7 @@ private slots:
 
     void theProfileIsAskedOnlyUntilKnown() {
         sim->scriptNext(profile, TimebutlerSim::Scripted::message(500, "down"));
-        boot(token);
+        boot(token, false);
         QCOMPARE(store->userName(), std::nullopt);
         QCOMPARE(store->errorMessage(), std::nullopt); // a lookup failure is silent
         await(store->refresh());

@@ -39,8 +39,9 @@ private slots:
         QCOMPARE(result.value().status, std::optional<QString>(QStringLiteral("running")));
         QVERIFY(result.value().startTimestamp.has_value());
 
-        QCOMPARE(sim->requests().size(), 1);
-        const auto& r = sim->requests().first();
+        const auto requests = sim->requests();
+        QCOMPARE(requests.size(), 1);
+        const auto& r = requests.first();
         QCOMPARE(r.method, QByteArray("GET"));
         QCOMPARE(r.path, QStringLiteral("/api/v2/time-clock/status"));
         QVERIFY(r.query.isEmpty());

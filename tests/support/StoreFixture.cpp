@@ -27,7 +27,8 @@ void StoreFixture::boot() {
     if (!await(keychain.save(token)))
         qFatal("keyring refused the fixture token");
     await(store->boot());
-    QTRY_VERIFY(sim->requestsTo(QStringLiteral("user/profile")).size() == 1);
+    // The first refresh ends with the user's name.
+    QTRY_VERIFY(store->userName().has_value());
 }
 
 void StoreFixture::applyStatus(const QByteArray& body) {

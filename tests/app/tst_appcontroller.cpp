@@ -206,17 +206,21 @@ private slots:
         QTRY_VERIFY(!window.isVisible());
     }
 
+    // Run in the application's own event loop, as in the app: quitting ends it
+    // (and only it, so the tests after this one still have event loops).
     void ctrlQQuits() {
         await(controller->launch());
         QWidget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QEventLoop loop;
         QTimer::singleShot(0, &window, [&window] {
             QTest::keyClick(window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
         });
-        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(42); });
-        QCOMPARE(loop.exec(), 0);    // ended by the application's quit, not the guard
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(42); });
+        guard.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0); // ended by the shortcut, not the guard
         QVERIFY(window.isVisible()); // quitting is not closing
     }
 

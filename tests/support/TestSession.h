@@ -19,6 +19,8 @@ template <typename T> T await(QCoro::Task<T>&& task) {
     }(std::move(task), out, loop);
     if (!out)
         loop.exec();
+    if (!out)
+        qFatal("the event loop ended before the task did");
     return std::move(*out);
 }
 inline void await(QCoro::Task<>&& task) {

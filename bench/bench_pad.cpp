@@ -94,11 +94,9 @@ int main(int argc, char** argv) {
     TempDefaults temp;
     Prefs::registerDefaults(temp.defaults());
     ManualTimeSource time;
-    ClockStore::Services services;
-    services.serviceUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/v2"));
-    services.time = &time;
-    services.defaults = &temp.defaults();
-    services.keychain = Keychain(QStringLiteral("app.tiklo.Tiklo.bench-pad"));
+    auto services = ClockStore::Services::make(
+        QUrl(QStringLiteral("http://127.0.0.1:9/api/v2")), time, temp.defaults(),
+        Keychain(QStringLiteral("app.tiklo.Tiklo.bench-pad")));
     ClockStore store(services);
 
     {

@@ -6,13 +6,21 @@
 #include "service/ServiceAddress.h"
 #include "service/TimebutlerClient.h"
 
-ClockStore::Services ClockStore::Services::standard(SleepMonitor* sleep) {
+ClockStore::Services ClockStore::Services::make(QUrl serviceUrl, TimeSource& time,
+                                                UserDefaults& defaults, Keychain keychain,
+                                                SleepMonitor* sleep) {
     Services s;
-    s.serviceUrl = ServiceAddress::apiBase();
-    s.time = &TimeSource::system();
-    s.defaults = &UserDefaults::standard();
+    s.serviceUrl = std::move(serviceUrl);
+    s.time = &time;
+    s.defaults = &defaults;
+    s.keychain = std::move(keychain);
     s.sleep = sleep;
     return s;
+}
+
+ClockStore::Services ClockStore::Services::standard(SleepMonitor* sleep) {
+    return make(ServiceAddress::apiBase(), TimeSource::system(), UserDefaults::standard(),
+                Keychain(), sleep);
 }
 
 ClockStore::ClockStore(Services services, QObject* parent)

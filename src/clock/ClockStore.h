@@ -60,6 +60,8 @@ public:
         UserDefaults* defaults = nullptr; // the options
         Keychain keychain;                // where the token is kept
         SleepMonitor* sleep = nullptr;    // wake signals; none means no wake refresh
+        static Services make(QUrl serviceUrl, TimeSource& time, UserDefaults& defaults,
+                             Keychain keychain, SleepMonitor* sleep = nullptr);
         static Services standard(SleepMonitor* sleep);
     };
 

@@ -44,11 +44,8 @@ private slots:
         time = std::make_unique<ManualTimeSource>();
         sim->setNowFunction([t = time.get()] { return t->now().toMSecsSinceEpoch(); });
         defaults = std::make_unique<TempDefaults>();
-        ClockStore::Services services;
-        services.serviceUrl = sim->baseUrl();
-        services.time = time.get();
-        services.defaults = &defaults->defaults();
-        services.keychain = keychain;
+        auto services =
+            ClockStore::Services::make(sim->baseUrl(), *time, defaults->defaults(), keychain);
         notifications = std::make_unique<Notifications>(QDBusConnection::sessionBus(),
                                                         QStringLiteral("app.tiklo.Tiklo"));
         padDir = std::make_unique<QTemporaryDir>();
@@ -221,7 +218,7 @@ private slots:
         connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(42); });
         guard.start(5000);
         QCOMPARE(QCoreApplication::exec(), 0); // ended by the shortcut, not the guard
-        QVERIFY(window.isVisible()); // quitting is not closing
+        QVERIFY(window.isVisible());           // quitting is not closing
     }
 
     void otherKeysPassThrough() {

@@ -35,12 +35,8 @@ private:
     const Keychain keychain{QStringLiteral("app.tiklo.Tiklo.test-store")};
 
     void makeStore() {
-        ClockStore::Services services;
-        services.serviceUrl = sim->baseUrl();
-        services.time = time.get();
-        services.defaults = &defaults->defaults();
-        services.keychain = keychain;
-        services.sleep = sleep.get();
+        auto services = ClockStore::Services::make(sim->baseUrl(), *time, defaults->defaults(),
+                                                   keychain, sleep.get());
         store = std::make_unique<ClockStore>(services);
     }
 

@@ -166,11 +166,9 @@ private slots:
         ManualTimeSource time;
         TempDefaults temp;
         Prefs::registerDefaults(temp.defaults());
-        ClockStore::Services services;
-        services.serviceUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/v2"));
-        services.time = &time;
-        services.defaults = &temp.defaults();
-        services.keychain = Keychain(QStringLiteral("app.tiklo.Tiklo.test-kd7-canvas"));
+        auto services = ClockStore::Services::make(
+            QUrl(QStringLiteral("http://127.0.0.1:9/api/v2")), time, temp.defaults(),
+            Keychain(QStringLiteral("app.tiklo.Tiklo.test-kd7-canvas")));
         await(services.keychain.remove());
         ClockStore store(services);
         await(store.boot()); // no token: the setup screen, and the store's tick runs
@@ -202,11 +200,9 @@ private slots:
         ManualTimeSource time;
         TempDefaults temp;
         Prefs::registerDefaults(temp.defaults());
-        ClockStore::Services services;
-        services.serviceUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/v2"));
-        services.time = &time;
-        services.defaults = &temp.defaults();
-        services.keychain = Keychain(QStringLiteral("app.tiklo.Tiklo.test-kd7-canvas"));
+        auto services = ClockStore::Services::make(
+            QUrl(QStringLiteral("http://127.0.0.1:9/api/v2")), time, temp.defaults(),
+            Keychain(QStringLiteral("app.tiklo.Tiklo.test-kd7-canvas")));
         ClockStore store(services);
 
         qml_register_types_Tiklo();

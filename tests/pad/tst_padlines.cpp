@@ -161,11 +161,7 @@ private slots:
             await(keychain.remove());
         else
             QVERIFY(await(keychain.save(token)));
-        ClockStore::Services services;
-        services.serviceUrl = sim.baseUrl();
-        services.time = &time;
-        services.defaults = &temp.defaults();
-        services.keychain = keychain;
+        auto services = ClockStore::Services::make(sim.baseUrl(), time, temp.defaults(), keychain);
         ClockStore store(services);
         await(store.boot());
         if (setup != u"none")

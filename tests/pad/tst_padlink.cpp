@@ -114,11 +114,9 @@ private slots:
         TempDefaults temp;
         Prefs::registerDefaults(temp.defaults());
         ManualTimeSource time;
-        ClockStore::Services services;
-        services.serviceUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/v2"));
-        services.time = &time;
-        services.defaults = &temp.defaults();
-        services.keychain = Keychain(QStringLiteral("app.tiklo.Tiklo.test-pad-link"));
+        auto services = ClockStore::Services::make(
+            QUrl(QStringLiteral("http://127.0.0.1:9/api/v2")), time, temp.defaults(),
+            Keychain(QStringLiteral("app.tiklo.Tiklo.test-pad-link")));
         ClockStore store(services); // never booted: no token
 
         PadLink link(config());

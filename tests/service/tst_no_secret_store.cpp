@@ -30,11 +30,9 @@ private slots:
         sim.setToken(QStringLiteral("nowhere-token"));
         ManualTimeSource time;
         TempDefaults defaults;
-        ClockStore::Services services;
-        services.serviceUrl = sim.baseUrl();
-        services.time = &time;
-        services.defaults = &defaults.defaults();
-        services.keychain = Keychain(QStringLiteral("app.tiklo.Tiklo.test-nowhere"));
+        auto services =
+            ClockStore::Services::make(sim.baseUrl(), time, defaults.defaults(),
+                                       Keychain(QStringLiteral("app.tiklo.Tiklo.test-nowhere")));
         ClockStore store(services);
         await(store.boot());
         QCOMPARE(store.hasToken(), false);

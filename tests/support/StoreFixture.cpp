@@ -10,11 +10,8 @@ StoreFixture::StoreFixture(const QString& keychainService)
     sim->setToken(token);
     sim->setNowFunction([t = time.get()] { return t->now().toMSecsSinceEpoch(); });
     sim->setProfile(QJsonObject{{"id", 1}, {"name", "Ada"}});
-    ClockStore::Services services;
-    services.serviceUrl = sim->baseUrl();
-    services.time = time.get();
-    services.defaults = &defaults->defaults();
-    services.keychain = keychain;
+    auto services =
+        ClockStore::Services::make(sim->baseUrl(), *time, defaults->defaults(), keychain);
     store = std::make_unique<ClockStore>(services);
 }
 

@@ -2,6 +2,7 @@
 
 #include "clock/OvertimeNotifier.h"
 #include "clock/Prefs.h"
+#include "dialogs/DialogHost.h"
 #include "pad/PadLines.h"
 #include "pad/PadLink.h"
 #include "platform/UserDefaults.h"
@@ -17,7 +18,11 @@ AppController::AppController(UserDefaults& defaults, ClockStore::Services servic
     : QObject(parent), m_defaults(defaults), m_store(new ClockStore(std::move(services), this)),
       m_overtime(new OvertimeNotifier(notifications, defaults, this)),
       m_padLink(new PadLink(pad ? std::move(*pad) : PadLink::standardConfig(), this)),
-      m_shortcuts(new WindowShortcuts(this)) {}
+      m_shortcuts(new WindowShortcuts(this)), m_dialogs(new DialogHost(this)) {
+    for (auto changed :
+         {&ClockStore::hasTokenChanged, &ClockStore::isBusyChanged, &ClockStore::stateChanged})
+        connect(m_store, changed, this, &AppController::updateCanBackdate);
+}
 
 AppController::~AppController() = default;
 

@@ -4,9 +4,12 @@
 #include "pad/PadSession.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QUrl>
+#include <optional>
 
+class DialogHost;
 class Notifications;
 class OvertimeNotifier;
 class PadLink;
@@ -17,6 +20,10 @@ class WindowShortcuts;
 // the options applied. Exactly one exists, for the life of the process.
 class AppController : public QObject {
     Q_OBJECT
+    // Whether "Forgot to clock in" may be offered now.
+    Q_PROPERTY(bool canBackdate READ canBackdate NOTIFY canBackdateChanged)
+    // A stop, discard or backdate is under way (its dialog may be open).
+    Q_PROPERTY(bool inClockFlow READ inClockFlow NOTIFY inClockFlowChanged)
 public:
     // `pad` says where the KD-7 pad is looked for (the real ports when not given).
     AppController(UserDefaults& defaults, ClockStore::Services services,
@@ -32,6 +39,25 @@ public:
 
     ClockStore& store() const { return *m_store; }
     OvertimeNotifier& overtime() const { return *m_overtime; }
+    DialogHost& dialogs() const { return *m_dialogs; }
+
+    // Clock commands for the tray, the floating timer, the pad keys and the command
+    // line. Each returns at once; the work goes on in a task. The store drops a
+    // command while it has no token or another is in flight.
+    void start();
+    void pause();
+    void resume();
+    // Runs the stop flow; may ask for project, category and note.
+    void stop();
+    // Runs the "Forgot to clock in" flow.
+    void backdate();
+    // Start, pause or resume by the clock's state; nothing while waiting or unknown.
+    void toggleClock();
+    // Asks first, then throws the running session away.
+    void discardSession();
+
+    bool canBackdate() const;
+    bool inClockFlow() const { return m_inClockFlow; }
 
     static constexpr std::chrono::seconds padTickInterval{1};
 
@@ -42,8 +68,31 @@ public:
 signals:
     // The options were (re-)applied to the running parts.
     void preferencesApplied();
+    void canBackdateChanged();
+    void inClockFlowChanged();
 
 private:
+    // One clock flow at a time: while one runs, another stop, discard or backdate
+    // brings its dialog back to the front instead of stacking a second.
+    bool beginClockFlow();
+    void setInClockFlow(bool on);
+    void updateCanBackdate();
+
+    QCoro::Task<> stopTask();
+    QCoro::Task<> backdateTask();
+    QCoro::Task<> discardTask();
+
+    // Stopping: lookups, the form when needed, then the request.
+    QCoro::Task<> runStopFlow();
+    // Sends one stop; a break-regulation question is asked and answered at most twice.
+    QCoro::Task<> submitStop(StopRequest request, int attempt);
+    QCoro::Task<> runBackdateFlow();
+    // The earlier start already recorded for the session that started at `startTimestamp`.
+    std::optional<QDateTime> backdateAnchor(qint64 startTimestamp) const;
+    // The lists, or nothing when the lookup fails.
+    QCoro::Task<std::optional<ProjectList>> lookUpProjects();
+    QCoro::Task<std::optional<CategoryList>> lookUpCategories();
+
     void applyPreferences();
     // Follows the pad's connection and starts the one-second pad timer.
     void startPadLink();
@@ -55,5 +104,8 @@ private:
     OvertimeNotifier* m_overtime;
     PadLink* m_padLink;
     WindowShortcuts* m_shortcuts;
+    DialogHost* m_dialogs;
     std::unique_ptr<TimeSource::Timer> m_padTimer;
+    bool m_inClockFlow = false;
+    bool m_canBackdate = false;
 };

@@ -78,7 +78,7 @@ WembaModalSession::~WembaModalSession() {
 }
 
 bool WembaModalSession::open(QQmlEngine& engine, const QUrl& content, int width,
-                             const QVariantMap& properties) {
+                             const QVariantMap& properties, const Present& present) {
     Wemba::registerQmlModule(engine);
 
     QQmlComponent panelComponent(&engine, WembaModal::panelUrl());
@@ -111,13 +111,23 @@ bool WembaModalSession::open(QQmlEngine& engine, const QUrl& content, int width,
     m_content->setParent(m_panel);
     m_panel->setProperty("content", QVariant::fromValue(m_content.data()));
 
+    if (present) {
+        present(*this);
+    } else {
+        place();
+        m_panel->show();
+        m_panel->raise();
+        m_panel->requestActivate();
+    }
+    return true;
+}
+
+void WembaModalSession::place() {
+    if (!m_panel)
+        return;
     QScreen* screen = screenUnderPointer();
     m_panel->setScreen(screen);
     m_panel->setPosition(WembaModal::placement(screen->availableGeometry(), m_panel->size()));
-    m_panel->show();
-    m_panel->raise();
-    m_panel->requestActivate();
-    return true;
 }
 
 void WembaModalSession::finish(const QVariant& value) {
@@ -149,8 +159,12 @@ QPoint placement(const QRect& visible, const QSize& panel) {
 
 QCoro::Task<std::optional<QVariant>> runValue(QQmlEngine& engine, QUrl content, int width,
                                               QVariantMap properties) {
+    return runValue(engine, std::move(content), Options{width, std::move(properties), {}});
+}
+
+QCoro::Task<std::optional<QVariant>> runValue(QQmlEngine& engine, QUrl content, Options options) {
     std::unique_ptr<WembaModalSession, DeleteLater> session(new WembaModalSession);
-    if (!session->open(engine, content, width, properties))
+    if (!session->open(engine, content, options.width, options.properties, options.present))
         co_return std::nullopt;
     co_await qCoro(session.get(), &WembaModalSession::ended);
     co_return session->result();

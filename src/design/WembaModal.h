@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -46,9 +47,16 @@ public:
     explicit WembaModalSession(QObject* parent = nullptr);
     ~WembaModalSession() override;
 
-    // Builds the panel around `content` and shows it; false (after a warning with
+    // Brings a built panel up; the default shows it on the screen under the pointer,
+    // raises it and asks for activation.
+    using Present = std::function<void(WembaModalSession&)>;
+
+    // Builds the panel around `content` and presents it; false (after a warning with
     // the QML errors) when either does not load.
-    bool open(QQmlEngine& engine, const QUrl& content, int width, const QVariantMap& properties);
+    bool open(QQmlEngine& engine, const QUrl& content, int width, const QVariantMap& properties,
+              const Present& present = {});
+    // Places the panel on the screen under the pointer (before it shows).
+    void place();
 
     // Ends with `value`; undefined or null from QML count as no value.
     Q_INVOKABLE void finish(const QVariant& value = QVariant());
@@ -88,17 +96,32 @@ QPoint placement(const QRect& visible, const QSize& panel);
 QCoro::Task<std::optional<QVariant>>
 runValue(QQmlEngine& engine, QUrl content, int width = defaultWidth, QVariantMap properties = {});
 
+// How a modal is shown, for callers that need more than the defaults.
+struct Options {
+    int width = defaultWidth;
+    QVariantMap properties;
+    // Called instead of the default presentation; it must show the panel.
+    WembaModalSession::Present present;
+};
+
+QCoro::Task<std::optional<QVariant>> runValue(QQmlEngine& engine, QUrl content, Options options);
+
 // The same with the value converted to T; a value that does not convert is none.
 template <typename T>
-QCoro::Task<std::optional<T>> run(QQmlEngine& engine, QUrl content, int width = defaultWidth,
-                                  QVariantMap properties = {}) {
+QCoro::Task<std::optional<T>> run(QQmlEngine& engine, QUrl content, Options options) {
     std::optional<QVariant> value =
-        co_await runValue(engine, std::move(content), width, std::move(properties));
+        co_await runValue(engine, std::move(content), std::move(options));
     if constexpr (std::is_same_v<T, QVariant>)
         co_return value;
     if (!value || !value->convert(QMetaType::fromType<T>()))
         co_return std::nullopt;
     co_return value->value<T>();
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> run(QQmlEngine& engine, QUrl content, int width = defaultWidth,
+                                  QVariantMap properties = {}) {
+    return run<T>(engine, std::move(content), Options{width, std::move(properties), {}});
 }
 
 // A title of `lead` and `em`, the text, and an "OK" button (the default action).

@@ -1,0 +1,279 @@
+// The clock commands and the flows that need the user's answer: stop, discard and
+// "Forgot to clock in".
+#include "app/AppController.h"
+#include "clock/Prefs.h"
+#include "dialogs/BackdateDialog.h"
+#include "dialogs/Decimal.h"
+#include "dialogs/DialogHost.h"
+#include "dialogs/StopDialog.h"
+#include "platform/UserDefaults.h"
+#include "service/TimebutlerClient.h"
+
+#include <QPointer>
+#include <cmath>
+
+namespace {
+
+// Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
+const QString terminalLead = QStringLiteral("Can’t start ");
+const QString terminalEm = QStringLiteral("here");
+const QString terminalText =
+    QStringLiteral("Your company only allows starting the clock at the time terminal.");
+
+bool inSession(ClockState state) {
+    return state == ClockState::running || state == ClockState::paused;
+}
+
+bool hasEntries(const auto& list) {
+    return list && !list->isEmpty();
+}
+
+std::optional<qint64> idOf(const std::optional<FlexID>& id) {
+    return id ? parseDecimal(id->value()) : std::nullopt;
+}
+
+} // namespace
+
+void AppController::start() {
+    m_store->start();
+}
+
+void AppController::pause() {
+    m_store->pause();
+}
+
+void AppController::resume() {
+    m_store->resume();
+}
+
+void AppController::toggleClock() {
+    switch (m_store->state()) {
+    case ClockState::idle:
+        start();
+        break;
+    case ClockState::running:
+        pause();
+        break;
+    case ClockState::paused:
+        resume();
+        break;
+    case ClockState::waiting:
+    case ClockState::unknown:
+        break;
+    }
+}
+
+void AppController::stop() {
+    if (beginClockFlow())
+        stopTask();
+}
+
+void AppController::backdate() {
+    if (beginClockFlow())
+        backdateTask();
+}
+
+void AppController::discardSession() {
+    if (!m_inClockFlow && !m_store->canCancel())
+        return;
+    if (beginClockFlow())
+        discardTask();
+}
+
+bool AppController::beginClockFlow() {
+    if (m_inClockFlow) {
+        m_dialogs->raiseOpen();
+        return false;
+    }
+    setInClockFlow(true);
+    return true;
+}
+
+void AppController::setInClockFlow(bool on) {
+    if (m_inClockFlow == on)
+        return;
+    m_inClockFlow = on;
+    emit inClockFlowChanged();
+}
+
+bool AppController::canBackdate() const {
+    const ClockState state = m_store->state();
+    return m_store->hasToken() && !m_store->isBusy() &&
+           (state == ClockState::idle || inSession(state));
+}
+
+void AppController::updateCanBackdate() {
+    const bool can = canBackdate();
+    if (m_canBackdate == can)
+        return;
+    m_canBackdate = can;
+    emit canBackdateChanged();
+}
+
+QCoro::Task<> AppController::stopTask() {
+    QPointer self(this);
+    co_await runStopFlow();
+    if (self)
+        setInClockFlow(false);
+}
+
+QCoro::Task<> AppController::backdateTask() {
+    QPointer self(this);
+    co_await runBackdateFlow();
+    if (self)
+        setInClockFlow(false);
+}
+
+QCoro::Task<> AppController::discardTask() {
+    QPointer self(this);
+    const bool discard =
+        co_await StopDialog::confirmDiscard(*m_dialogs, m_store->sessionWorkSeconds());
+    if (!self)
+        co_return;
+    if (discard)
+        co_await m_store->cancel();
+    if (self)
+        setInClockFlow(false);
+}
+
+QCoro::Task<std::optional<ProjectList>> AppController::lookUpProjects() {
+    Result<ProjectList> answer = co_await m_store->client().projects();
+    if (!answer)
+        co_return std::nullopt;
+    co_return std::move(answer).value();
+}
+
+QCoro::Task<std::optional<CategoryList>> AppController::lookUpCategories() {
+    Result<CategoryList> answer = co_await m_store->client().categories();
+    if (!answer)
+        co_return std::nullopt;
+    co_return std::move(answer).value();
+}
+
+QCoro::Task<> AppController::runStopFlow() {
+    if (!m_store->canStop())
+        co_return;
+    QPointer self(this);
+    // A waiting clock just ends: nothing to ask about.
+    if (m_store->state() == ClockState::waiting) {
+        co_await m_store->stop(StopRequest());
+        co_return;
+    }
+    const std::optional<ProjectList> projects = co_await lookUpProjects();
+    if (!self)
+        co_return;
+    const std::optional<CategoryList> categories = co_await lookUpCategories();
+    if (!self)
+        co_return;
+
+    const bool mandatory = (projects && hasEntries(projects->projects) &&
+                            projects->isProjectMandatory.value_or(false)) ||
+                           (categories && hasEntries(categories->categories) &&
+                            categories->isCategoryMandatory.value_or(false));
+
+    StopRequest request;
+    if (m_defaults.boolValue(Prefs::confirmStop) || mandatory) {
+        std::optional<StopRequest> answer = co_await StopDialog::run(
+            *m_dialogs, m_store->sessionWorkSeconds(), projects, categories);
+        if (!self || !answer)
+            co_return;
+        request = std::move(*answer);
+    } else {
+        request.projectId = projects ? idOf(projects->defaultProjectId) : std::nullopt;
+        request.categoryId = categories ? idOf(categories->defaultCategoryId) : std::nullopt;
+    }
+    co_await submitStop(std::move(request), 0);
+}
+
+QCoro::Task<> AppController::submitStop(StopRequest request, int attempt) {
+    QPointer self(this);
+    const std::optional<StopResult> result = co_await m_store->stop(request);
+    if (!self || !result || result->kind != StopResult::Kind::confirmationRequired)
+        co_return;
+    // Two answers are enough; after that the clock stays as the service left it.
+    if (attempt > 1)
+        co_return;
+    const std::optional<QString> answer =
+        co_await StopDialog::breakRegulation(*m_dialogs, result->regulation);
+    if (!self || !answer)
+        co_return;
+    request.breakRegulation = *answer;
+    co_await submitStop(std::move(request), attempt + 1);
+}
+
+std::optional<QDateTime> AppController::backdateAnchor(qint64 startTimestamp) const {
+    const std::optional<qint64> session = m_defaults.numberObject(Prefs::backdateSession);
+    if (!session || *session != startTimestamp)
+        return std::nullopt;
+    const double start = m_defaults.doubleValue(Prefs::backdateStart);
+    if (!(start > 0))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(std::llround(start * 1000.0), Qt::UTC);
+}
+
+QCoro::Task<> AppController::runBackdateFlow() {
+    if (!canBackdate())
+        co_return;
+    QPointer self(this);
+    // Decide on the service's latest word.
+    co_await m_store->refresh();
+    if (!self)
+        co_return;
+
+    const bool idle = m_store->state() == ClockState::idle;
+    QDateTime end = m_store->timeSource().now();
+    if (idle) {
+        if (!m_store->canStart()) {
+            co_await BackdateDialog::info(*m_dialogs, terminalLead, terminalEm, terminalText);
+            co_return;
+        }
+    } else {
+        if (!inSession(m_store->state()))
+            co_return;
+        if (const auto& status = m_store->status(); status && status->startTimestamp) {
+            if (auto anchor = backdateAnchor(*status->startTimestamp))
+                end = *anchor;
+            else if (auto started = m_store->startedAt())
+                end = *started;
+        }
+    }
+
+    const std::optional<ProjectList> projects = co_await lookUpProjects();
+    if (!self)
+        co_return;
+    const std::optional<CategoryList> categories = co_await lookUpCategories();
+    if (!self)
+        co_return;
+
+    const std::optional<BackdateDialog::Choice> choice =
+        co_await BackdateDialog::run(*m_dialogs, end, !idle, projects, categories);
+    if (!self || !choice)
+        co_return;
+
+    if (idle) {
+        co_await m_store->start();
+        if (!self)
+            co_return;
+        const ClockState after = m_store->state();
+        if (after == ClockState::idle || after == ClockState::unknown)
+            co_return;
+        const std::optional<QDateTime> started = m_store->startedAt();
+        if (!started)
+            co_return;
+        // Filled in before midnight, started after it: the entry would span two days.
+        if (choice->start.toLocalTime().date() != started->toLocalTime().date())
+            co_return;
+        end = *started;
+    }
+    if (!(choice->start < end))
+        co_return;
+    const bool added = co_await m_store->addEntry(choice->start, end, choice->projectId,
+                                                  choice->categoryId, choice->remarks);
+    if (!self || !added)
+        co_return;
+    if (const auto& status = m_store->status(); status && status->startTimestamp) {
+        m_defaults.setValue(Prefs::backdateSession, QVariant::fromValue(*status->startTimestamp));
+        m_defaults.setValue(Prefs::backdateStart,
+                            double(choice->start.toMSecsSinceEpoch()) / 1000.0);
+    }
+}

@@ -1,0 +1,69 @@
+#include "dialogs/BackdateDialog.h"
+
+#include "dialogs/BackdateFormModel.h"
+#include "dialogs/Decimal.h"
+#include "dialogs/DialogHost.h"
+#include "dialogs/LocalTime.h"
+
+namespace {
+
+// Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
+const QString nothingLead = QStringLiteral("Nothing to ");
+const QString nothingEm = QStringLiteral("add");
+const QString nothingText = QStringLiteral(
+    "Entries can’t reach back past midnight. Please add earlier time in Timebutler.");
+
+} // namespace
+
+namespace BackdateDialog {
+
+QCoro::Task<std::optional<Choice>> run(DialogHost& host, QDateTime until, bool clockRunning,
+                                       std::optional<ProjectList> projects,
+                                       std::optional<CategoryList> categories) {
+    if (!BackdateFormModel::canAdd(until)) {
+        co_await info(host, nothingLead, nothingEm, nothingText);
+        co_return std::nullopt;
+    }
+    auto* form =
+        new BackdateFormModel(until, clockRunning, EntryOptions::make(projects, categories));
+    std::optional<QVariant> value =
+        co_await host.run(DialogHost::view("BackdateForm.qml"), {}, form);
+    if (!value || !value->canConvert<Choice>())
+        co_return std::nullopt;
+    co_return value->value<Choice>();
+}
+
+QCoro::Task<> info(DialogHost& host, QString lead, QString em, QString text) {
+    return host.info(std::move(lead), std::move(em), std::move(text));
+}
+
+std::optional<QDateTime> parseTime(QString text, QDate day) {
+    // Only spaces and tabs around it are forgiven.
+    qsizetype from = 0, to = text.size();
+    while (from < to && (text[from] == u' ' || text[from] == u'\t'))
+        ++from;
+    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t'))
+        --to;
+    text = text.mid(from, to - from).replace(u'.', u':');
+
+    std::optional<qint64> hour, minute;
+    if (text.contains(u':')) {
+        const QStringList pieces = text.split(u':');
+        if (pieces.size() != 2)
+            return std::nullopt;
+        hour = parseDecimal(pieces[0]);
+        minute = parseDecimal(pieces[1]);
+    } else {
+        const std::optional<qint64> n = parseDecimal(text);
+        if (!n)
+            return std::nullopt;
+        // Three or more characters (a sign counts) are hours and minutes: 830, 0830.
+        hour = text.size() > 2 ? *n / 100 : *n;
+        minute = text.size() > 2 ? *n % 100 : 0;
+    }
+    if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59)
+        return std::nullopt;
+    return LocalTime::at(day, int(*hour), int(*minute));
+}
+
+} // namespace BackdateDialog

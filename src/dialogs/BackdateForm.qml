@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Layouts
+import Wemba
+import Tiklo
+
+// "Forgot to clock in": when the work really started, and what it was.
+ColumnLayout {
+    id: root
+
+    property WembaModalSession modal
+    property BackdateFormModel form
+
+    spacing: 16
+
+    WembaTitle {
+        lead: qsTr("Forgot to clock ")
+        em: qsTr("in")
+        tail: qsTr("?")
+    }
+    Text {
+        Layout.fillWidth: true
+        text: root.form.introText
+        font: Wemba.font(14)
+        color: Wemba.wmInk2
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    WembaField {
+        label: qsTr("Started")
+
+        WembaSegmented {
+            id: presets
+
+            objectName: "presets"
+            options: root.form.presets
+            onActivated: value => root.form.preset = value
+            Accessible.name: qsTr("Started")
+
+            // The control sets its own selection on a press; the form stays in charge.
+            Binding {
+                target: presets
+                property: "selection"
+                value: root.form.preset
+            }
+        }
+    }
+    ColumnLayout {
+        spacing: 10
+        Layout.fillWidth: true
+
+        WembaField {
+            label: qsTr("At")
+            hint: qsTr("same day only")
+
+            WembaTextField {
+                objectName: "time"
+                placeholder: qsTr("08:30")
+                text: root.form.timeText
+                onTextChanged: root.form.timeText = text
+                onSubmit: root.form.add()
+                Accessible.name: qsTr("At")
+                Accessible.description: qsTr("same day only")
+            }
+        }
+        Text {
+            objectName: "adds"
+            visible: root.form.hasStart
+            Layout.fillWidth: true
+            text: root.form.addsText
+            font: Wemba.font(12, Wemba.Weight.Medium, true)
+            color: Wemba.wmMute
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        WembaNotice {
+            objectName: "range"
+            visible: !root.form.hasStart
+            kind: Wemba.NoticeKind.Warn
+            text: root.form.rangeText
+        }
+    }
+    EntryPickers {
+        choice: root.form.choice
+    }
+    WembaField {
+        label: qsTr("Note")
+        hint: qsTr("optional")
+
+        WembaTextField {
+            objectName: "note"
+            placeholder: qsTr("Forgot to clock in")
+            text: root.form.note
+            onTextChanged: root.form.note = text
+            Accessible.name: qsTr("Note")
+            Accessible.description: placeholderText
+        }
+    }
+    WembaActions {
+        WembaButton {
+            text: qsTr("Cancel")
+            kind: Wemba.ButtonKind.Ghost
+            isCancel: true
+            onClicked: root.modal.cancel()
+        }
+        WembaButton {
+            text: root.form.addTitle
+            kind: Wemba.ButtonKind.Primary
+            isDefault: true
+            enabled: root.form.hasStart
+            onClicked: root.form.add()
+        }
+    }
+}

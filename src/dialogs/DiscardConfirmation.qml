@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Layouts
+import Wemba
+
+// Asks before the running session is thrown away.
+ColumnLayout {
+    id: root
+
+    property WembaModalSession modal
+    property string text
+
+    spacing: 16
+
+    WembaTitle {
+        lead: qsTr("Discard this ")
+        em: qsTr("session")
+        tail: qsTr("?")
+    }
+    Text {
+        Layout.fillWidth: true
+        text: root.text
+        font: Wemba.font(14)
+        color: Wemba.wmInk2
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    WembaActions {
+        WembaButton {
+            text: qsTr("Keep")
+            kind: Wemba.ButtonKind.Ghost
+            isCancel: true
+            onClicked: root.modal.cancel()
+        }
+        WembaButton {
+            text: qsTr("Discard")
+            kind: Wemba.ButtonKind.Danger
+            onClicked: root.modal.finish(true)
+        }
+    }
+}

@@ -1,0 +1,64 @@
+#include "dialogs/StopDialog.h"
+
+#include "clock/Fmt.h"
+#include "dialogs/DialogHost.h"
+#include "dialogs/StopFormModel.h"
+
+namespace {
+
+// Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
+QVariantMap regulationProperties(const BreakRegulationInfo& info) {
+    const StopDialog::RegulationQuestion q = StopDialog::regulationQuestion(info);
+    return {{QStringLiteral("text"), q.text},
+            {QStringLiteral("canApply"), q.canApply},
+            {QStringLiteral("canIgnore"), q.canIgnore}};
+}
+
+QVariantMap discardProperties(qint64 workedSeconds) {
+    return {
+        {QStringLiteral("text"),
+         Fmt::hm(workedSeconds) + QStringLiteral(" h will not be saved. This can’t be undone.")}};
+}
+
+std::optional<QString> regulationAnswer(const std::optional<QVariant>& value) {
+    if (!value)
+        return std::nullopt;
+    const QString answer = value->toString();
+    if (answer == QLatin1String("apply") || answer == QLatin1String("ignore"))
+        return answer;
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace StopDialog {
+
+QCoro::Task<std::optional<StopRequest>> run(DialogHost& host, qint64 workedSeconds,
+                                            std::optional<ProjectList> projects,
+                                            std::optional<CategoryList> categories) {
+    auto* form = new StopFormModel(workedSeconds, EntryOptions::make(projects, categories));
+    std::optional<QVariant> value = co_await host.run(DialogHost::view("StopForm.qml"), {}, form);
+    if (!value || !value->canConvert<StopRequest>())
+        co_return std::nullopt;
+    co_return value->value<StopRequest>();
+}
+
+QCoro::Task<std::optional<QString>> breakRegulation(DialogHost& host, BreakRegulationInfo info) {
+    std::optional<QVariant> value =
+        co_await host.run(DialogHost::view("BreakRegulation.qml"), regulationProperties(info));
+    co_return regulationAnswer(value);
+}
+
+QCoro::Task<bool> confirmDiscard(DialogHost& host, qint64 workedSeconds) {
+    std::optional<QVariant> value = co_await host.run(DialogHost::view("DiscardConfirmation.qml"),
+                                                      discardProperties(workedSeconds));
+    co_return value && value->toBool();
+}
+
+RegulationQuestion regulationQuestion(const BreakRegulationInfo& info) {
+    return {info.detailText.value_or(
+                QStringLiteral("This session doesn’t meet your company’s break regulation.")),
+            !info.hasNoRemedy.value_or(false), !info.obligatory.value_or(false)};
+}
+
+} // namespace StopDialog

@@ -1,0 +1,31 @@
+#include "dialogs/StopFormModel.h"
+
+#include "clock/Fmt.h"
+
+StopFormModel::StopFormModel(qint64 workedSeconds, EntryOptions options, QObject* parent)
+    : ModalForm(parent), m_workedSeconds(workedSeconds),
+      m_choice(new EntryChoice(std::move(options), this)) {}
+
+QString StopFormModel::sessionText() const {
+    return QStringLiteral("This session: ") + Fmt::hm(m_workedSeconds) +
+           QStringLiteral(" h worked.");
+}
+
+void StopFormModel::setNote(const QString& note) {
+    if (m_note == note)
+        return;
+    m_note = note;
+    emit noteChanged();
+}
+
+StopRequest StopFormModel::request() const {
+    StopRequest request;
+    request.projectId = m_choice->options().projectId();
+    request.categoryId = m_choice->options().categoryId();
+    request.remarks = remarks(m_note);
+    return request;
+}
+
+void StopFormModel::save() {
+    emit finished(QVariant::fromValue(request()));
+}

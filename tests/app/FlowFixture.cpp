@@ -1,0 +1,61 @@
+#include "FlowFixture.h"
+
+#include "clock/Prefs.h"
+#include "dialogs/DialogHost.h"
+
+#include <QDBusConnection>
+#include <QJsonDocument>
+#include <QTest>
+
+FlowFixture::FlowFixture(const QDateTime& now)
+    : keychain(QStringLiteral("app.tiklo.Tiklo.test-flows")) {
+    sim = std::make_unique<TimebutlerSim>();
+    if (!sim->listen())
+        qFatal("the simulator does not listen");
+    sim->setToken(token);
+    time = std::make_unique<ManualTimeSource>(now);
+    sim->setNowFunction([t = time.get()] { return t->now().toMSecsSinceEpoch(); });
+    defaults = std::make_unique<TempDefaults>();
+    notifications = std::make_unique<Notifications>(QDBusConnection::sessionBus(),
+                                                    QStringLiteral("app.tiklo.Tiklo"));
+    padDir = std::make_unique<QTemporaryDir>();
+    PadSession::Config pad;
+    pad.directory = padDir->path();
+    pad.recognised = [] { return QSet<QString>(); };
+    controller = std::make_unique<AppController>(
+        defaults->defaults(),
+        ClockStore::Services::make(sim->baseUrl(), *time, defaults->defaults(), keychain),
+        *notifications, pad);
+    dialog = std::make_unique<DialogDriver>(controller->dialogs());
+}
+
+FlowFixture::~FlowFixture() {
+    // A dialog left open by a failed test goes before the controller does.
+    if (QQuickWindow* panel = controller->dialogs().openPanel())
+        panel->close();
+    (void)QTest::qWaitFor([this] { return !controller->inClockFlow(); }, 5000);
+    controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    await(keychain.remove());
+}
+
+void FlowFixture::launch() {
+    if (!await(keychain.save(token)))
+        qFatal("the keyring does not take the token");
+    await(controller->launch());
+    // The first refresh ends with the user's name.
+    if (!QTest::qWaitFor([this] { return store().userName().has_value(); }, 10000))
+        qFatal("no first refresh");
+    sim->clearRequests();
+}
+
+void FlowFixture::refresh() {
+    await(store().refresh());
+}
+
+QList<QJsonObject> FlowFixture::bodies(const QString& path) const {
+    QList<QJsonObject> list;
+    for (const auto& request : sim->requestsTo(path))
+        list << QJsonDocument::fromJson(request.body).object();
+    return list;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "DialogDriver.h"
+#include "ManualTimeSource.h"
+#include "TestSession.h"
+#include "TimebutlerSim.h"
+#include "app/AppController.h"
+#include "platform/Notifications.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <memory>
+
+// A launched controller against the simulator, on a clock the test moves, with a
+// token in the session's keyring, options in a file of its own and no pad.
+class FlowFixture {
+public:
+    static inline const QString token = QStringLiteral("flow-token");
+
+    // `now` is where the test's clock starts.
+    explicit FlowFixture(const QDateTime& now);
+    ~FlowFixture();
+
+    // Launches and waits for the first status.
+    void launch();
+    // Answers the next status request with `status` and waits for the store to show it.
+    void refresh();
+
+    qint64 ms(const QDateTime& at) const { return at.toMSecsSinceEpoch(); }
+    // The JSON bodies of the requests to `path`, in order.
+    QList<QJsonObject> bodies(const QString& path) const;
+
+    ClockStore& store() const { return controller->store(); }
+
+    std::unique_ptr<TimebutlerSim> sim;
+    std::unique_ptr<ManualTimeSource> time;
+    std::unique_ptr<TempDefaults> defaults;
+    std::unique_ptr<Notifications> notifications;
+    std::unique_ptr<QTemporaryDir> padDir;
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<DialogDriver> dialog;
+    Keychain keychain;
+};

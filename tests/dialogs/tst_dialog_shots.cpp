@@ -1,0 +1,57 @@
+// dialog-shots writes a light and a dark PNG of every clock dialog.
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class DialogShotsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesEveryDialogInBothAppearances() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcess tool;
+        // The tool picks the offscreen platform and software renderer itself.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.remove(QStringLiteral("DISPLAY"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(DIALOG_SHOTS), {dir.path()});
+        QVERIFY(tool.waitForFinished(120000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+
+        const QStringList dialogs{"stop-form",
+                                  "break-regulation",
+                                  "break-regulation-obligatory",
+                                  "break-regulation-no-remedy",
+                                  "discard",
+                                  "backdate-running",
+                                  "backdate-idle"};
+        for (const QString& name : dialogs) {
+            const QImage light(dir.filePath(name + "-light.png"));
+            const QImage dark(dir.filePath(name + "-dark.png"));
+            QVERIFY2(!light.isNull() && !dark.isNull(), qPrintable(name));
+            QCOMPARE(dark.size(), light.size());
+            // The card's middle: the light surface is light, the dark one dark.
+            const QPoint middle(light.width() / 2, 60);
+            QVERIFY2(light.pixelColor(middle).lightness() > 200, qPrintable(name));
+            QVERIFY2(dark.pixelColor(middle).lightness() < 60, qPrintable(name));
+        }
+        QCOMPARE(QDir(dir.path()).entryList({"*.png"}).size(), dialogs.size() * 2);
+    }
+
+    void refusesToRunWithoutAFolder() {
+        QProcess tool;
+        tool.start(QStringLiteral(DIALOG_SHOTS), {});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 2);
+        QVERIFY(tool.readAllStandardError().contains("usage: dialog-shots DIR"));
+    }
+};
+
+QTEST_GUILESS_MAIN(DialogShotsTest)
+#include "tst_dialog_shots.moc"

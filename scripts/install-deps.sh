@@ -14,6 +14,8 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects qt6-5compat-dev
   # libraries
   qcoro-qt6-dev qtkeychain-qt6-dev libsodium-dev libarchive-dev libxcb1-dev libxcb-xtest0-dev
+  # Wemba's type where Satoshi is not installed
+  fonts-inter
   # test runtime: private bus, secret store, X server
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth xdotool
 )

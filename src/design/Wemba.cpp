@@ -5,8 +5,6 @@
 #include <QFontDatabase>
 #include <QPointF>
 #include <array>
-#include <optional>
-#include <utility>
 
 namespace Wemba {
 
@@ -72,7 +70,7 @@ namespace {
 
 constexpr qreal pointsPerPixel = 72.0 / 96.0;
 
-QString satoshiStyle(Weight weight) {
+QString styleName(Weight weight) {
     switch (weight) {
     case Weight::Medium:
         return QStringLiteral("Medium");
@@ -84,48 +82,94 @@ QString satoshiStyle(Weight weight) {
     return {};
 }
 
+constexpr std::array allWeights{Weight::Medium, Weight::Bold, Weight::BoldItalic};
+
 QString squeezed(QString s) {
     return s.remove(QLatin1Char(' ')).remove(QLatin1Char('-')).toLower();
 }
 
-// The installed family and style that make "Satoshi-<Style>", if any. Static
-// Satoshi files name the family "Satoshi" and the style after the weight; some
-// repackagings put the weight into the family name instead.
-std::optional<std::pair<QString, QString>> satoshiFace(Weight weight) {
-    const QString style = satoshiStyle(weight);
-    const QString wantedStyle = squeezed(style);
-    const QStringList families = QFontDatabase::families();
-    for (const QString& family : families) {
-        const QString f = squeezed(family);
-        if (f == QLatin1String("satoshi")) {
-            for (const QString& s : QFontDatabase::styles(family)) {
-                if (squeezed(s) == wantedStyle)
-                    return std::pair{family, s};
-            }
-        } else if (f == QLatin1String("satoshi") + wantedStyle) {
-            return std::pair{family, QString()};
+// Family names as squeezed() makes them, most wanted first. Inter comes as
+// static files from Debian and as one variable font from newer packages.
+const QStringList& wantedFamilies() {
+    static const QStringList names{QStringLiteral("satoshi"), QStringLiteral("inter"),
+                                   QStringLiteral("intervariable")};
+    return names;
+}
+
+bool isWantedFamily(const QString& family) {
+    const QString f = squeezed(family);
+    for (const QString& name : wantedFamilies()) {
+        if (f == name)
+            return true;
+        for (Weight weight : allWeights) {
+            if (f == name + squeezed(styleName(weight)))
+                return true;
         }
+    }
+    return false;
+}
+
+// The face of the family `name` (squeezed) for the weight. Static files name
+// the family plainly and the style after the weight; some repackagings put the
+// weight into the family name instead ("Inter Medium"). The plain family wins.
+std::optional<Face> faceOf(const QString& name, Weight weight, const FontCatalog& installed) {
+    const QString wantedStyle = squeezed(styleName(weight));
+    for (auto it = installed.cbegin(); it != installed.cend(); ++it) {
+        if (squeezed(it.key()) != name)
+            continue;
+        for (const QString& style : it.value()) {
+            if (squeezed(style) == wantedStyle)
+                return Face{it.key(), style};
+        }
+    }
+    for (auto it = installed.cbegin(); it != installed.cend(); ++it) {
+        if (squeezed(it.key()) == name + wantedStyle)
+            return Face{it.key(), QString()};
     }
     return std::nullopt;
 }
 
+void applyWeight(QFont& font, Weight weight) {
+    font.setWeight(weight == Weight::Medium ? QFont::Medium : QFont::Bold);
+    font.setItalic(weight == Weight::BoldItalic);
+}
+
 } // namespace
 
+std::optional<Face> chooseFace(Weight weight, const FontCatalog& installed) {
+    for (const QString& name : wantedFamilies()) {
+        if (auto face = faceOf(name, weight, installed))
+            return face;
+    }
+    return std::nullopt;
+}
+
+FontCatalog installedFaces() {
+    FontCatalog catalog;
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (isWantedFamily(family))
+            catalog.insert(family, QFontDatabase::styles(family));
+    }
+    return catalog;
+}
+
 bool hasSatoshi(Weight weight) {
-    return satoshiFace(weight).has_value();
+    return faceOf(wantedFamilies().first(), weight, installedFaces()).has_value();
 }
 
 QFont nsFont(Weight weight, qreal size) {
     QFont font;
-    if (const auto face = satoshiFace(weight)) {
-        font = QFont(face->first);
-        if (!face->second.isEmpty())
-            font.setStyleName(face->second);
+    if (const auto face = chooseFace(weight, installedFaces())) {
+        font = QFont(face->family);
+        if (!face->style.isEmpty())
+            font.setStyleName(face->style);
     } else {
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        font.setWeight(weight == Weight::Medium ? QFont::Medium : QFont::Bold);
-        font.setItalic(weight == Weight::BoldItalic);
     }
+    // The style name picks the face; weight and slant say the same to whatever
+    // reads them (QFontInfo, QML copying a font's parts).
+    applyWeight(font, weight);
     font.setPointSizeF(size * pointsPerPixel);
     return font;
 }

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QFont>
+#include <QMap>
 #include <QObject>
+#include <QStringList>
+#include <optional>
 #include <span>
 
 // The Wemba design system: palette, fonts and motion shared by widget drawing
@@ -79,6 +82,20 @@ std::span<const NamedPair> palette();
 
 // The appearance the desktop shows now (see WembaAppearance).
 Appearance appearance();
+
+// A face by family and style name; no style means the family has only the one.
+struct Face {
+    QString family;
+    QString style;
+};
+// Font families (as QFontDatabase names them) with their style names.
+using FontCatalog = QMap<QString, QStringList>;
+
+// The face that draws a weight: Satoshi's, else Inter's (Debian's fonts-inter),
+// else none, and the system sans stands in.
+std::optional<Face> chooseFace(Weight weight, const FontCatalog& installed);
+// The installed families chooseFace looks at.
+FontCatalog installedFaces();
 
 // Text sizes are logical pixels at the standard 96 dpi; Qt scales them with
 // the desktop's font dpi like every other text.

@@ -7,6 +7,8 @@ import Wemba
 // a square of that side; `fill` stretches it across a layout. With `iconKind`
 // set (e.g. Wemba.IconKind.Play) the label shows that icon before the text.
 // `isDefault` answers Return and `isCancel` Escape anywhere in its window.
+// `toolTip` shows while the pointer rests on the button; it names a button
+// that has only an icon.
 T.AbstractButton {
     id: control
 
@@ -18,6 +20,7 @@ T.AbstractButton {
     property real iconSize: 16
     property bool isDefault: false
     property bool isCancel: false
+    property string toolTip
 
     readonly property alias body: body
 
@@ -40,7 +43,10 @@ T.AbstractButton {
     }
 
     Accessible.role: Accessible.Button
-    Accessible.name: text
+    Accessible.name: text !== "" ? text : toolTip
+    Accessible.description: text !== "" ? toolTip : ""
+    // Qt 6.4 lists the press action of a button but does nothing on it.
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Item {
         implicitWidth: label.implicitWidth
@@ -82,6 +88,11 @@ T.AbstractButton {
 
     HoverHandler {
         id: pointer
+    }
+
+    WembaToolTip {
+        text: control.toolTip
+        visible: control.hovered && !control.pressed && text !== ""
     }
 
     // A focused button takes Return for itself before the window's default action.

@@ -35,6 +35,7 @@ T.Control {
                 color: Wemba.wmInk
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Text {
                 Layout.fillWidth: true
@@ -43,6 +44,8 @@ T.Control {
                 font: Wemba.font(12.5)
                 color: Wemba.wmMute
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

@@ -22,12 +22,16 @@ ColumnLayout {
             font: Wemba.font(12.5, Wemba.Weight.Bold)
             color: Wemba.wmInk
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             visible: control.hint !== ""
             text: control.hint
             font: Wemba.font(12.5)
             color: Wemba.wmMute
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

@@ -24,6 +24,8 @@ ColumnLayout {
         color: Wemba.wmInk
         wrapMode: Text.Wrap
         visible: text !== ""
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     WembaActions {
         WembaButton {

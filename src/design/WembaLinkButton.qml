@@ -13,8 +13,11 @@ T.AbstractButton {
     implicitHeight: implicitContentHeight
     font: Wemba.font(12, Wemba.Weight.Bold)
 
-    Accessible.role: Accessible.Link
+    // Qt 6.4 gives its buttons their own role whatever Accessible.role says: this
+    // one is announced as a button, which is what it does. Its press action
+    // would do nothing by itself.
     Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Text {
         text: control.text

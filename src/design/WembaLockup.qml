@@ -25,5 +25,7 @@ RowLayout {
         text: control.name
         font: Wemba.font(19, Wemba.Weight.Medium, false, -0.19)
         color: Wemba.wmInk
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

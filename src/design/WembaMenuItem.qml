@@ -14,6 +14,21 @@ T.MenuItem {
     implicitHeight: 30
     font: Wemba.font(13.5)
 
+    // Qt 6.4 gives a menu item no name, no check mark and no press action of
+    // its own; the press does what a click does.
+    Accessible.name: text
+    Accessible.checkable: checkable
+    Accessible.checked: checked
+    Accessible.onPressAction: {
+        if (!enabled)
+            return
+        if (checkable) {
+            toggle()
+            toggled()
+        }
+        clicked()
+    }
+
     contentItem: Text {
         text: control.text
         font: control.font

@@ -19,10 +19,13 @@ T.Control {
     font: Wemba.font(12.5)
     Layout.fillWidth: true
 
-    Accessible.role: Accessible.StaticText
-    Accessible.name: text
+    // Qt 6.4 gives a Control no role of its own choosing: the text inside speaks for it.
+    Accessible.ignored: true
 
     contentItem: Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+
         text: control.text
         font: control.font
         color: control.kind === Wemba.NoticeKind.Error ? Wemba.wmErrFg : Wemba.wmWarnFg

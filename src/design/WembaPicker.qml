@@ -28,8 +28,16 @@ T.AbstractButton {
     font: Wemba.font(14)
     Layout.fillWidth: true
 
-    Accessible.role: Accessible.ComboBox
+    // Announced as a button (Qt 6.4 keeps its own role for buttons) named by
+    // what it shows; pressing it opens the menu as Return does.
     Accessible.name: shownTitle
+    Accessible.onPressAction: openMenu()
+
+    // Under the control, for the keyboard and assistive technology.
+    function openMenu() {
+        if (enabled && options.length > 0)
+            menu.popup(control, 0, control.height)
+    }
 
     contentItem: RowLayout {
         spacing: 8
@@ -61,8 +69,8 @@ T.AbstractButton {
     onClicked: if (options.length > 0) menu.popup()
     // A focused control takes Return before the window's default button.
     Keys.onShortcutOverride: event => event.accepted = (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-    Keys.onReturnPressed: if (options.length > 0) menu.popup(control, 0, control.height)
-    Keys.onEnterPressed: if (options.length > 0) menu.popup(control, 0, control.height)
+    Keys.onReturnPressed: openMenu()
+    Keys.onEnterPressed: openMenu()
 
     WembaMenu {
         id: menu
@@ -75,6 +83,8 @@ T.AbstractButton {
                 onTriggered: {
                     control.selection = modelData.id
                     control.activated(modelData.id)
+                    // A click toggles the row's mark; the selection decides it.
+                    checked = Qt.binding(() => index === control.selectedIndex)
                 }
             }
             onObjectAdded: (index, object) => menu.insertItem(index, object)

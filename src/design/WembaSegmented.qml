@@ -19,7 +19,8 @@ Item {
     implicitWidth: row.implicitWidth + 8
     implicitHeight: row.implicitHeight + 8
 
-    Accessible.role: Accessible.PageTabList
+    // A group of radio buttons.
+    Accessible.role: Accessible.Grouping
 
     Rectangle {
         anchors.fill: parent
@@ -77,7 +78,9 @@ Item {
 
             model: control.options
 
-            T.AbstractButton {
+            // A radio button to screen readers, Qt's own role for it. The selection
+            // decides which one is checked; a click only asks for it.
+            T.RadioButton {
                 id: option
 
                 readonly property bool selected: index === control.selectedIndex
@@ -93,8 +96,21 @@ Item {
                 implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 font: Wemba.font(13, selected ? Wemba.Weight.Bold : Wemba.Weight.Medium)
 
-                Accessible.role: Accessible.PageTab
                 Accessible.name: text
+                // Qt's own actions would flip `checked` and tell no one.
+                Accessible.onPressAction: activate()
+                Accessible.onToggleAction: activate()
+
+                // What a click does.
+                function activate() {
+                    if (!enabled)
+                        return
+                    if (!checked) {
+                        toggle()
+                        toggled()
+                    }
+                    clicked()
+                }
 
                 contentItem: Text {
                     text: option.text
@@ -109,8 +125,8 @@ Item {
                 }
                 // A focused control takes Return before the window's default button.
                 Keys.onShortcutOverride: event => event.accepted = (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+                Keys.onReturnPressed: activate()
+                Keys.onEnterPressed: activate()
             }
         }
     }

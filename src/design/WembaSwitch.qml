@@ -17,10 +17,22 @@ T.AbstractButton {
     font: Wemba.font(13.5)
     Layout.fillWidth: true
 
-    Accessible.role: Accessible.Button
+    // Announced as a check box (Qt's role for a checkable button). Qt's own press
+    // and toggle actions, like toggle(), flip `checked` without `toggled` or
+    // `clicked`; here they do what a click does.
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: checked
+    Accessible.onPressAction: activate()
+    Accessible.onToggleAction: activate()
+
+    function activate() {
+        if (!enabled)
+            return
+        toggle()
+        toggled()
+        clicked()
+    }
 
     contentItem: RowLayout {
         spacing: control.spacing
@@ -79,6 +91,6 @@ T.AbstractButton {
 
     // A focused control takes Return before the window's default button.
     Keys.onShortcutOverride: event => event.accepted = (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-    Keys.onReturnPressed: toggle()
-    Keys.onEnterPressed: toggle()
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
 }

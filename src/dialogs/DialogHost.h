@@ -36,6 +36,8 @@ public:
     QQuickWindow* openPanel() const { return m_open; }
     // Brings the open dialog to the front; false when none is open.
     bool raiseOpen();
+    // An xdg-activation token from the request that leads to the next dialog (Wayland).
+    void setActivationToken(const QString& token) { m_activationToken = token; }
 
     // The QML file of the module named `file`.
     static QUrl view(const char* file);
@@ -47,4 +49,5 @@ signals:
 private:
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_open;
+    QString m_activationToken;
 };

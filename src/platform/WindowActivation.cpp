@@ -92,11 +92,16 @@ unsigned int WindowActivation::x11ServerTime() {
     return connection.now();
 }
 
-void WindowActivation::bringToFront(QWindow& window) {
+void WindowActivation::bringToFront(QWindow& window, const QString& waylandToken) {
     if (!window.isVisible())
         window.show();
     window.raise();
     xcb_connection_t* c = qtConnection();
+    if (!c && !waylandToken.isEmpty() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt's Wayland activation takes a token from here and clears it after use.
+        qputenv("XDG_ACTIVATION_TOKEN", waylandToken.toUtf8());
+    }
     if (!c || !managerActivates(c)) {
         // Without a window manager Qt gives the focus itself.
         window.requestActivate();

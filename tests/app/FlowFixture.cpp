@@ -7,8 +7,10 @@
 #include <QJsonDocument>
 #include <QTest>
 
+// Flow tests run side by side on one keyring: each process keeps its own item.
 FlowFixture::FlowFixture(const QDateTime& now)
-    : keychain(QStringLiteral("app.tiklo.Tiklo.test-flows")) {
+    : keychain(QStringLiteral("app.tiklo.Tiklo.test-flows-") +
+               QString::number(QCoreApplication::applicationPid())) {
     sim = std::make_unique<TimebutlerSim>();
     if (!sim->listen())
         qFatal("the simulator does not listen");

@@ -222,6 +222,46 @@ private slots:
         QCOMPARE(clicked.count(), 1);
     }
 
+    // The tool tip shows below a button once the pointer rests on it, and goes
+    // when the pointer leaves or presses.
+    void buttonToolTip() {
+        QQuickWindow* window =
+            show("WembaButton { objectName: 'button'; x: 40; y: 40; square: 32;"
+                 " iconKind: Wemba.IconKind.Pause; toolTip: 'Pause' }\n"
+                 "WembaButton { objectName: 'plain'; x: 40; y: 120; text: 'Go' }");
+        QVERIFY(window);
+        auto* button = find("button");
+        const auto toolTipOf = [](QQuickItem* item) {
+            const auto children = item->findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+            for (QObject* child : children) {
+                if (child->inherits("QQuickToolTip"))
+                    return child;
+            }
+            return static_cast<QObject*>(nullptr);
+        };
+        QObject* tip = toolTipOf(button);
+        QVERIFY(tip);
+        QCOMPARE(tip->property("text").toString(), QStringLiteral("Pause"));
+        QVERIFY(!tip->property("visible").toBool());
+
+        QTest::mouseMove(window, centreOf(button).toPoint());
+        QTRY_VERIFY(tip->property("visible").toBool());
+        QCOMPARE(tip->property("y").toReal(), button->height() + 6);
+        QTest::mouseMove(window, QPoint(5, 5));
+        QTRY_VERIFY(!tip->property("visible").toBool());
+
+        QTest::mouseMove(window, centreOf(button).toPoint());
+        QTRY_VERIFY(tip->property("visible").toBool());
+        QTest::mousePress(window, Qt::LeftButton, {}, centreOf(button).toPoint());
+        QTRY_VERIFY(!tip->property("visible").toBool());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, centreOf(button).toPoint());
+
+        // A button with no tool tip has nothing to show.
+        QObject* none = toolTipOf(find("plain"));
+        QVERIFY(none);
+        QCOMPARE(none->property("text").toString(), QString());
+    }
+
     void buttonSizes_data() {
         QTest::addColumn<QByteArray>("props");
         QTest::addColumn<qreal>("height");

@@ -1,19 +1,123 @@
-// Fonts by weight and size, with the system fallback when Satoshi is missing,
-// the same fonts from QML, and the easing curve.
+// Fonts by weight and size: Satoshi, else Inter, else the system sans; the same
+// fonts from QML, and the easing curve.
 #include "Wemba.h"
 #include "WembaQml.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QTest>
+
+using Wemba::Face;
+using Wemba::FontCatalog;
+using Wemba::Weight;
+using OptionalFace = std::optional<Face>;
+
+namespace {
+
+// Set in the copy of this test that runs with Satoshi and Inter hidden.
+const char* const withoutFacesVariable = "WEMBA_FONTS_HIDDEN";
+
+// A fontconfig setup that is the system's, less every Satoshi and Inter file.
+const char* const hidingFontsConf = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont>
+    <rejectfont>
+      <glob>*Satoshi*</glob>
+      <glob>*satoshi*</glob>
+      <glob>*Inter*</glob>
+      <glob>*inter*</glob>
+    </rejectfont>
+  </selectfont>
+</fontconfig>
+)";
+
+const QStringList interStyles{"Thin",          "Light",     "Regular", "Italic",      "Medium",
+                              "Medium Italic", "Semi Bold", "Bold",    "Bold Italic", "Black"};
+
+bool isBold(const QFontInfo& real) {
+    return real.weight() >= QFont::DemiBold;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(OptionalFace)
 
 class WembaFontsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Which face draws a weight, among made-up sets of installed families.
+    void facesByPreference_data() {
+        QTest::addColumn<FontCatalog>("installed");
+        QTest::addColumn<Weight>("weight");
+        QTest::addColumn<OptionalFace>("face");
+        const QStringList satoshiStyles{"Medium", "Bold", "Bold Italic"};
+        const FontCatalog both{{"Satoshi", satoshiStyles}, {"Inter", interStyles}};
+        // How Debian's fonts-inter shows in the font database.
+        const FontCatalog debianInter{{"DejaVu Sans", {"Book", "Bold", "Bold Oblique"}},
+                                      {"Inter", interStyles},
+                                      {"Inter Display", interStyles},
+                                      {"Inter Medium", {"Regular", "Italic"}}};
+        const FontCatalog systemOnly{{"DejaVu Sans", {"Book", "Bold", "Bold Oblique"}}};
+
+        QTest::newRow("Satoshi before Inter")
+            << both << Weight::Medium << OptionalFace(Face{"Satoshi", "Medium"});
+        QTest::newRow("Satoshi bold italic")
+            << both << Weight::BoldItalic << OptionalFace(Face{"Satoshi", "Bold Italic"});
+        QTest::newRow("Inter medium")
+            << debianInter << Weight::Medium << OptionalFace(Face{"Inter", "Medium"});
+        QTest::newRow("Inter bold")
+            << debianInter << Weight::Bold << OptionalFace(Face{"Inter", "Bold"});
+        QTest::newRow("Inter bold italic")
+            << debianInter << Weight::BoldItalic << OptionalFace(Face{"Inter", "Bold Italic"});
+        QTest::newRow("neither") << systemOnly << Weight::Bold << OptionalFace();
+        QTest::newRow("nothing installed") << FontCatalog() << Weight::Medium << OptionalFace();
+        // Each weight on its own: a Satoshi without bold leaves bold to Inter.
+        QTest::newRow("Satoshi lacks the weight")
+            << FontCatalog{{"Satoshi", {"Medium"}}, {"Inter", interStyles}} << Weight::Bold
+            << OptionalFace(Face{"Inter", "Bold"});
+        QTest::newRow("Inter lacks the weight")
+            << FontCatalog{{"Inter", {"Regular", "Medium", "Bold"}}} << Weight::BoldItalic
+            << OptionalFace();
+        QTest::newRow("weight in the family name")
+            << FontCatalog{{"Satoshi Bold", {"Regular"}}, {"Inter", interStyles}} << Weight::Bold
+            << OptionalFace(Face{"Satoshi Bold", ""});
+        QTest::newRow("plain family before the weight in the name")
+            << FontCatalog{{"Inter Medium", {"Regular"}}, {"Inter", {"Medium"}}} << Weight::Medium
+            << OptionalFace(Face{"Inter", "Medium"});
+        QTest::newRow("style spelt without spaces")
+            << FontCatalog{{"Satoshi", {"BoldItalic"}}} << Weight::BoldItalic
+            << OptionalFace(Face{"Satoshi", "BoldItalic"});
+        QTest::newRow("Inter as one variable font")
+            << FontCatalog{{"Inter Variable", {"Regular", "Medium", "Bold"}}} << Weight::Medium
+            << OptionalFace(Face{"Inter Variable", "Medium"});
+        QTest::newRow("Inter Display is not Inter")
+            << FontCatalog{{"Inter Display", interStyles}} << Weight::Bold << OptionalFace();
+        QTest::newRow("only a name that starts alike")
+            << FontCatalog{{"Interstate", {"Medium", "Bold"}}, {"Satoshi Sans", {"Medium"}}}
+            << Weight::Medium << OptionalFace();
+    }
+
+    void facesByPreference() {
+        QFETCH(FontCatalog, installed);
+        QFETCH(Weight, weight);
+        QFETCH(OptionalFace, face);
+        const OptionalFace chosen = Wemba::chooseFace(weight, installed);
+        QCOMPARE(chosen.has_value(), face.has_value());
+        if (face) {
+            QCOMPARE(chosen->family, face->family);
+            QCOMPARE(chosen->style, face->style);
+        }
+    }
+
     void weightsAndSizes_data() {
         QTest::addColumn<Wemba::Weight>("weight");
         QTest::addColumn<qreal>("size");
@@ -40,21 +144,64 @@ private slots:
         const QFont font = Wemba::nsFont(weight, size);
         // Sizes are logical pixels at 96 dpi.
         QCOMPARE(font.pointSizeF(), size * 72.0 / 96.0);
+        // Weight and slant say what the face is, whichever family draws it.
+        QCOMPARE(int(font.weight()), fallbackWeight);
+        QCOMPARE(font.italic(), fallbackItalic);
+        const QFontInfo real(font);
+        QCOMPARE(real.italic(), fallbackItalic);
+        QCOMPARE(isBold(real), fallbackWeight == QFont::Bold);
         if (Wemba::hasSatoshi(weight)) {
             QVERIFY(font.family().startsWith(QLatin1String("Satoshi")));
             if (!font.styleName().isEmpty())
                 QCOMPARE(font.styleName(), satoshiStyle);
+        } else if (QFontDatabase::styles(QStringLiteral("Inter")).contains(satoshiStyle)) {
+            // fonts-inter has every weight Wemba uses, by the same style names.
+            QCOMPARE(font.family(), QStringLiteral("Inter"));
+            QCOMPARE(font.styleName(), satoshiStyle);
+            QCOMPARE(real.family(), QStringLiteral("Inter"));
+            QCOMPARE(real.styleName(), satoshiStyle);
         } else {
-            // Same size and weight in the system font; bold italic becomes italic bold.
-            QCOMPARE(font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-            QCOMPARE(int(font.weight()), fallbackWeight);
-            QCOMPARE(font.italic(), fallbackItalic);
-            // And the font the system really gives is bold (italic) too.
-            const QFontInfo real(font);
-            QCOMPARE(real.italic(), fallbackItalic);
-            if (fallbackWeight == QFont::Bold)
-                QVERIFY(real.weight() >= QFont::DemiBold);
+            systemSansStandsIn(font, fallbackWeight, fallbackItalic);
         }
+    }
+
+    // With neither Satoshi nor Inter installed the system sans draws every weight.
+    // Shown by a copy of this test that runs with both hidden from fontconfig.
+    void systemSansWithoutSatoshiOrInter() {
+        if (qEnvironmentVariableIsSet(withoutFacesVariable)) {
+            QVERIFY2(Wemba::installedFaces().isEmpty(),
+                     qPrintable(Wemba::installedFaces().keys().join(", ")));
+            for (Weight weight : {Weight::Medium, Weight::Bold, Weight::BoldItalic}) {
+                QVERIFY(!Wemba::hasSatoshi(weight));
+                const bool medium = weight == Weight::Medium;
+                const QFont font = Wemba::nsFont(weight, 14);
+                systemSansStandsIn(font, medium ? QFont::Medium : QFont::Bold,
+                                   weight == Weight::BoldItalic);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            return;
+        }
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile conf(dir.filePath(QStringLiteral("fonts.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(hidingFontsConf);
+        conf.close();
+        QProcess copy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+        env.insert(QString::fromLatin1(withoutFacesVariable), QStringLiteral("1"));
+        copy.setProcessEnvironment(env);
+        copy.setProcessChannelMode(QProcess::MergedChannels);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("systemSansWithoutSatoshiOrInter")});
+        QVERIFY(copy.waitForFinished(60000));
+        const QByteArray output = copy.readAll();
+        QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("PASS   : WembaFontsTest::systemSansWithoutSatoshiOrInter()"),
+                 output.constData());
     }
 
     void tabularKeepsTheFont() {
@@ -110,6 +257,18 @@ private slots:
             previous = value;
         }
         QCOMPARE(Wemba::easeBezier(), (QList<qreal>{0.22, 1, 0.36, 1, 1, 1}));
+    }
+
+private:
+    // Same size, weight and slant in the system font; bold italic becomes italic bold.
+    static void systemSansStandsIn(const QFont& font, int weight, bool italic) {
+        QCOMPARE(font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        QCOMPARE(int(font.weight()), weight);
+        QCOMPARE(font.italic(), italic);
+        // And the font the system really gives is bold (italic) too.
+        const QFontInfo real(font);
+        QCOMPARE(real.italic(), italic);
+        QCOMPARE(isBold(real), weight == QFont::Bold);
     }
 };
 

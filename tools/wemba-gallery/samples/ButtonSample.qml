@@ -23,10 +23,10 @@ Column {
     Row {
         spacing: 10
 
-        WembaButton { square: 32; iconKind: Wemba.IconKind.Play; iconSize: 15 }
-        WembaButton { square: 32; iconKind: Wemba.IconKind.Pause; iconSize: 15; kind: Wemba.ButtonKind.Ghost }
-        WembaButton { square: 32; iconKind: Wemba.IconKind.Stop; iconSize: 15; kind: Wemba.ButtonKind.Ghost }
-        WembaButton { square: 32; iconKind: Wemba.IconKind.Close; iconSize: 15; kind: Wemba.ButtonKind.Danger }
+        WembaButton { square: 32; iconKind: Wemba.IconKind.Play; iconSize: 15; toolTip: "Start" }
+        WembaButton { square: 32; iconKind: Wemba.IconKind.Pause; iconSize: 15; toolTip: "Pause"; kind: Wemba.ButtonKind.Ghost }
+        WembaButton { square: 32; iconKind: Wemba.IconKind.Stop; iconSize: 15; toolTip: "Stop"; kind: Wemba.ButtonKind.Ghost }
+        WembaButton { square: 32; iconKind: Wemba.IconKind.Close; iconSize: 15; toolTip: "Close"; kind: Wemba.ButtonKind.Danger }
         WembaButton { text: "Start"; iconKind: Wemba.IconKind.Play; iconSize: 14 }
     }
     Row {

@@ -93,7 +93,6 @@ ColumnLayout {
             text: root.form.note
             onTextChanged: root.form.note = text
             Accessible.name: qsTr("Note")
-            Accessible.description: placeholderText
         }
     }
     WembaActions {

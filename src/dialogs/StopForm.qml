@@ -41,7 +41,6 @@ ColumnLayout {
             onTextChanged: root.form.note = text
             onSubmit: root.form.save()
             Accessible.name: qsTr("Note")
-            Accessible.description: placeholderText
         }
     }
     WembaActions {

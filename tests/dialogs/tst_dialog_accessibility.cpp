@@ -29,14 +29,17 @@ void collect(QAccessibleInterface* root, QList<Node>& out) {
     }
 }
 
-QAccessibleInterface* findNamed(QAccessibleInterface* root, const QString& name) {
+// The first object under `root` with this name (and role, when given).
+QAccessibleInterface* findNamed(QAccessibleInterface* root, const QString& name,
+                                QAccessible::Role role = QAccessible::NoRole) {
     for (int i = 0; i < root->childCount(); ++i) {
         QAccessibleInterface* child = root->child(i);
         if (!child || child->state().invisible)
             continue;
-        if (child->text(QAccessible::Name) == name)
+        if (child->text(QAccessible::Name) == name &&
+            (role == QAccessible::NoRole || child->role() == role))
             return child;
-        if (QAccessibleInterface* found = findNamed(child, name))
+        if (QAccessibleInterface* found = findNamed(child, name, role))
             return found;
     }
     return nullptr;
@@ -118,7 +121,9 @@ private slots:
                  Node{QAccessible::Button, "Stop and save"},
              })
             QVERIFY2(nodes.contains(expected), qPrintable(expected.name));
-        QAccessibleInterface* note = findNamed(dialog, "Note");
+        // The field, not its label of the same name.
+        QAccessibleInterface* note = findNamed(dialog, "Note", QAccessible::EditableText);
+        QVERIFY(note);
         QVERIFY(note->state().focused);
 
         QVERIFY(press(dialog, "Stop and save"));

@@ -1,6 +1,8 @@
 // dialog-shots DIR: writes a PNG of every clock dialog, light and dark, rendered
 // offscreen with the software renderer, for review without a desktop:
 // <dialog>-light.png and <dialog>-dark.png.
+// dialog-shots --show NAME: opens that dialog on the desktop, as Tiklo does, and
+// prints the answer once it is closed.
 #include "WembaAppearance.h"
 #include "dialogs/BackdateDialog.h"
 #include "dialogs/DialogHost.h"
@@ -138,15 +140,40 @@ int writeShots(const QDir& dir) {
     return failures;
 }
 
+int showOne(const QString& name) {
+    DialogHost host;
+    for (const Shot& shot : shots()) {
+        if (shot.name != name)
+            continue;
+        QCoro::waitFor(shot.open(host));
+        std::printf("%s closed\n", qPrintable(name));
+        return 0;
+    }
+    std::fprintf(stderr, "dialog-shots: no dialog named %s\n", qPrintable(name));
+    return 2;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: dialog-shots DIR\n"
+                         "       dialog-shots --show NAME\n"
+                         "Writes <dialog>-light.png and <dialog>-dark.png for every clock dialog "
+                         "into DIR, or shows one dialog on the desktop.\n"
+                         "Dialogs:");
+    for (const Shot& shot : shots())
+        std::fprintf(stderr, " %s", qPrintable(shot.name));
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: dialog-shots DIR\n"
-                             "Writes <dialog>-light.png and <dialog>-dark.png for every clock "
-                             "dialog into DIR.\n");
-        return 2;
+    if (argc == 3 && qstrcmp(argv[1], "--show") == 0) {
+        QGuiApplication app(argc, argv);
+        return showOne(QString::fromLocal8Bit(argv[2]));
     }
+    if (argc != 2 || argv[1][0] == '-')
+        return usage();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);

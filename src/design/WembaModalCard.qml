@@ -10,6 +10,9 @@ T.Control {
     id: control
 
     property bool shown: true
+    // Without a compositor nothing shows through around the card: no shadow and
+    // square corners then.
+    property bool shadow: true
 
     padding: 26
     implicitWidth: 440
@@ -34,6 +37,7 @@ T.Control {
 
     background: Item {
         WembaShadow {
+            visible: control.shadow
             x: -margin
             y: -margin
             width: parent.width + 2 * margin
@@ -45,7 +49,7 @@ T.Control {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 20
+            radius: control.shadow ? 20 : 0
             color: Wemba.wmSurface
             border.width: 1
             border.color: Wemba.wmLine

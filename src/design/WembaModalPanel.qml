@@ -3,16 +3,20 @@ import Wemba
 
 // The window of a WembaModal: a transparent panel around a WembaModalCard that
 // holds `content`, with room for the card's shadow (30 points above, 60 at the
-// sides, 80 below). It moves when dragged by its background.
+// sides, 80 below). It moves when dragged by its background. A `flat` panel is
+// exactly the card, square on the surface colour, for displays that cannot show
+// through a window (X11 without a compositor).
 WembaPanelWindow {
     id: panel
 
     property Item content
     property real cardWidth: 440
+    property bool flat: false
     readonly property alias card: card
 
-    width: card.width + 120
-    height: card.height + 110
+    width: card.width + (flat ? 0 : 120)
+    height: card.height + (flat ? 0 : 110)
+    color: flat ? Wemba.wmSurface : "transparent"
 
     DragHandler {
         target: null
@@ -22,11 +26,12 @@ WembaPanelWindow {
     WembaModalCard {
         id: card
 
-        x: 60
-        y: 30
+        x: panel.flat ? 0 : 60
+        y: panel.flat ? 0 : 30
         width: panel.cardWidth
         height: implicitHeight
         contentItem: panel.content
         shown: panel.visible
+        shadow: !panel.flat
     }
 }

@@ -4,6 +4,7 @@
 #include "WembaQml.h"
 #include "dialogs/ModalForm.h"
 #include "platform/WindowActivation.h"
+#include "platform/X11.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -68,6 +69,8 @@ QCoro::Task<std::optional<QVariant>> DialogHost::run(QUrl content, QVariantMap p
         }
         // Above the floating timer, which stays on top of normal windows.
         panel->setFlag(Qt::WindowStaysOnTopHint);
+        // Where nothing shows through a window, the panel is just the card.
+        panel->setProperty("flat", !X11::hasCompositor());
         session.place();
         m_open = panel;
         WindowActivation::bringToFront(*panel, std::exchange(m_activationToken, QString()));

@@ -1,24 +1,14 @@
 #include "platform/WindowActivation.h"
 
+#include "platform/X11.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
-#include <cstring>
-#include <xcb/xcb.h>
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return a;
-}
-
-xcb_window_t rootOf(xcb_connection_t* c) {
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
+using X11::atom;
 
 // A connection of our own: its events are ours to wait for, unlike Qt's.
 class TimeConnection {
@@ -30,7 +20,7 @@ public:
             return;
         m_window = xcb_generate_id(m_c);
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, rootOf(m_c), -1, -1, 1, 1, 0,
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, X11::root(m_c), -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                           &mask);
         m_property = atom(m_c, "_TIKLO_TIMESTAMP");
@@ -61,17 +51,12 @@ private:
     xcb_atom_t m_property = XCB_ATOM_NONE;
 };
 
-xcb_connection_t* qtConnection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 // Whether a window manager runs that takes activation requests.
 bool managerActivates(xcb_connection_t* c) {
     const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
     const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, rootOf(c), supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+        c, xcb_get_property(c, 0, X11::root(c), supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
     bool found = false;
     if (reply && reply->format == 32) {
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
@@ -86,7 +71,7 @@ bool managerActivates(xcb_connection_t* c) {
 } // namespace
 
 unsigned int WindowActivation::x11ServerTime() {
-    if (!qtConnection())
+    if (!X11::qtConnection())
         return 0;
     static TimeConnection connection;
     return connection.now();
@@ -96,7 +81,7 @@ void WindowActivation::bringToFront(QWindow& window, const QString& waylandToken
     if (!window.isVisible())
         window.show();
     window.raise();
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = X11::qtConnection();
     if (!c && !waylandToken.isEmpty() &&
         QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // Qt's Wayland activation takes a token from here and clears it after use.
@@ -116,7 +101,7 @@ void WindowActivation::bringToFront(QWindow& window, const QString& waylandToken
     event.data.data32[0] = 2; // on the user's behalf
     event.data.data32[1] = x11ServerTime();
     event.data.data32[2] = XCB_NONE;
-    xcb_send_event(c, 0, rootOf(c),
+    xcb_send_event(c, 0, X11::root(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);

@@ -1,7 +1,12 @@
 // Bringing a window to the front on X11 (Xvfb): with a window manager that takes
 // activation requests, the request says it is the user's and carries the server's
-// current time; without one, the window gets the focus directly.
+// current time; without one, the window gets the focus directly. And whether a
+// compositor runs, which decides if a dialog may show the desktop around its card.
+#include "DialogDriver.h"
+#include "dialogs/DialogHost.h"
+#include "dialogs/StopDialog.h"
 #include "platform/WindowActivation.h"
+#include "platform/X11.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -98,6 +103,36 @@ private slots:
         QCOMPARE(request->data.data32[0], 2u); // on the user's behalf
         QVERIFY(request->data.data32[1] >= before);
         QVERIFY(request->data.data32[1] <= after);
+    }
+
+    // A compositing manager owns _NET_WM_CM_S0 while it runs.
+    void theCompositorIsTheSelectionOwner() {
+        QVERIFY(!X11::hasCompositor());
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_window_t owner = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, owner,
+                          xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c, owner, atom(c, "_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+        xcb_flush(c);
+        QTRY_VERIFY(X11::hasCompositor());
+        xcb_disconnect(c);
+        QTRY_VERIFY(!X11::hasCompositor());
+    }
+
+    // Without a compositor nothing shows through: a dialog is just its card.
+    void aDialogWithoutACompositorIsJustItsCard() {
+        DialogHost host;
+        DialogDriver driver(host);
+        auto answer = StopDialog::confirmDiscard(host, 60);
+        QQuickWindow* panel = driver.waitForPanel();
+        QVERIFY(panel);
+        QVERIFY(panel->property("flat").toBool());
+        QCOMPARE(panel->width(), 440);
+        QVERIFY(panel->color().alpha() == 255);
+        panel->close();
+        QVERIFY(driver.waitForClosed());
+        QVERIFY(!QCoro::waitFor(answer));
     }
 };
 

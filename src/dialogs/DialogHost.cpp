@@ -35,7 +35,10 @@ QVariantMap infoProperties(const QString& lead, const QString& em, const QString
 
 DialogHost::DialogHost(QObject* parent) : QObject(parent) {}
 
-DialogHost::~DialogHost() = default;
+DialogHost::~DialogHost() {
+    // A dialog still open when the app quits goes before the engine it runs in.
+    delete m_open.data();
+}
 
 QQmlEngine& DialogHost::engine() {
     if (!m_engine) {

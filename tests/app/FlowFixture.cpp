@@ -33,9 +33,12 @@ FlowFixture::FlowFixture(const QDateTime& now)
 
 FlowFixture::~FlowFixture() {
     // A dialog left open by a failed test goes before the controller does.
-    if (QQuickWindow* panel = controller->dialogs().openPanel())
-        panel->close();
-    (void)QTest::qWaitFor([this] { return !controller->inClockFlow(); }, 5000);
+    if (controller) {
+        if (QQuickWindow* panel = controller->dialogs().openPanel())
+            panel->close();
+        (void)QTest::qWaitFor([this] { return !controller->inClockFlow(); }, 5000);
+    }
+    dialog.reset();
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     await(keychain.remove());

@@ -185,6 +185,20 @@ private slots:
         QVERIFY(flowEnds());
     }
 
+    // Quitting while a dialog is open takes the dialog along, nothing sent.
+    void quittingWithADialogOpen() {
+        runningAt9();
+        app().stop();
+        QPointer<QQuickWindow> panel = f->dialog->waitForPanel();
+        QVERIFY(panel);
+        f->dialog.reset();
+        f->controller.reset();
+        QVERIFY(!panel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(50);
+        QVERIFY(sim().requestsTo(QStringLiteral("time-clock/stop")).isEmpty());
+    }
+
     // The panel stays above the floating timer and is centred on the pointer's screen.
     void theDialogStaysOnTopCentred() {
         runningAt9();

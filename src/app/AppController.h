@@ -89,9 +89,13 @@ private:
     QCoro::Task<> runBackdateFlow();
     // The earlier start already recorded for the session that started at `startTimestamp`.
     std::optional<QDateTime> backdateAnchor(qint64 startTimestamp) const;
-    // The lists, or nothing when the lookup fails.
-    QCoro::Task<std::optional<ProjectList>> lookUpProjects();
-    QCoro::Task<std::optional<CategoryList>> lookUpCategories();
+    // The project and category lists, one after the other; a list whose lookup
+    // fails is absent.
+    struct EntryLists {
+        std::optional<ProjectList> projects;
+        std::optional<CategoryList> categories;
+    };
+    QCoro::Task<EntryLists> lookUpLists();
 
     void applyPreferences();
     // Follows the pad's connection and starts the one-second pad timer.

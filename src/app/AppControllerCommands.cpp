@@ -136,18 +136,18 @@ QCoro::Task<> AppController::discardTask() {
         setInClockFlow(false);
 }
 
-QCoro::Task<std::optional<ProjectList>> AppController::lookUpProjects() {
-    Result<ProjectList> answer = co_await m_store->client().projects();
-    if (!answer)
-        co_return std::nullopt;
-    co_return std::move(answer).value();
-}
-
-QCoro::Task<std::optional<CategoryList>> AppController::lookUpCategories() {
-    Result<CategoryList> answer = co_await m_store->client().categories();
-    if (!answer)
-        co_return std::nullopt;
-    co_return std::move(answer).value();
+QCoro::Task<AppController::EntryLists> AppController::lookUpLists() {
+    QPointer self(this);
+    EntryLists lists;
+    Result<ProjectList> projects = co_await m_store->client().projects();
+    if (projects)
+        lists.projects = std::move(projects).value();
+    if (!self)
+        co_return lists;
+    Result<CategoryList> categories = co_await m_store->client().categories();
+    if (categories)
+        lists.categories = std::move(categories).value();
+    co_return lists;
 }
 
 QCoro::Task<> AppController::runStopFlow() {
@@ -159,10 +159,7 @@ QCoro::Task<> AppController::runStopFlow() {
         co_await m_store->stop(StopRequest());
         co_return;
     }
-    const std::optional<ProjectList> projects = co_await lookUpProjects();
-    if (!self)
-        co_return;
-    const std::optional<CategoryList> categories = co_await lookUpCategories();
+    const auto [projects, categories] = co_await lookUpLists();
     if (!self)
         co_return;
 
@@ -238,10 +235,7 @@ QCoro::Task<> AppController::runBackdateFlow() {
         }
     }
 
-    const std::optional<ProjectList> projects = co_await lookUpProjects();
-    if (!self)
-        co_return;
-    const std::optional<CategoryList> categories = co_await lookUpCategories();
+    const auto [projects, categories] = co_await lookUpLists();
     if (!self)
         co_return;
 

@@ -64,3 +64,7 @@ QList<QJsonObject> FlowFixture::bodies(const QString& path) const {
         list << QJsonDocument::fromJson(request.body).object();
     return list;
 }
+
+bool FlowFixture::flowEnds() const {
+    return QTest::qWaitFor([this] { return !controller->inClockFlow(); }, 10000);
+}

@@ -31,6 +31,8 @@ public:
     QList<QJsonObject> bodies(const QString& path) const;
 
     ClockStore& store() const { return controller->store(); }
+    // True once no stop, discard or backdate is under way any more.
+    bool flowEnds() const;
 
     std::unique_ptr<TimebutlerSim> sim;
     std::unique_ptr<ManualTimeSource> time;

@@ -31,16 +31,13 @@ private:
     UserDefaults& options() { return f->defaults->defaults(); }
 
     void make(const QDateTime& now) { f = std::make_unique<FlowFixture>(now); }
-    bool flowEnds() {
-        return QTest::qWaitFor([this] { return !app().inClockFlow(); }, 10000);
-    }
     // Opens the form, types `time` and presses the primary button.
     void answer(const QString& time, const QString& button) {
         app().backdate();
         QVERIFY(f->dialog->waitForPanel());
         f->dialog->typeInto("time", time);
         QVERIFY(f->dialog->press(button));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
     }
     void expectEntry(int index, const QDateTime& from, const QDateTime& to) {
         const auto entries = f->bodies(entryPath);
@@ -69,7 +66,7 @@ private slots:
         f->dialog->typeInto("time", "8.15");
         QVERIFY(f->dialog->shows(QStringLiteral("Adds 08:15 – 09:00  ·  0:45 h")));
         QVERIFY(f->dialog->press("Add time"));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         expectEntry(0, berlin(8, 15), berlin(9, 0));
         QCOMPARE(options().numberObject(Prefs::backdateSession), f->ms(berlin(9, 0)));
         QCOMPARE(options().doubleValue(Prefs::backdateStart), f->ms(berlin(8, 15)) / 1000.0);
@@ -82,7 +79,7 @@ private slots:
             "Your clock started at 08:15. The time before is saved as its own entry.")));
         f->dialog->typeInto("time", "730");
         QVERIFY(f->dialog->press("Add time"));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         expectEntry(1, berlin(7, 30), berlin(8, 15));
         QCOMPARE(options().doubleValue(Prefs::backdateStart), f->ms(berlin(7, 30)) / 1000.0);
     }
@@ -119,7 +116,7 @@ private slots:
         QCOMPARE(f->dialog->byName("time")->property("text").toString(), QStringLiteral("08:05"));
         f->time->advance(2s);
         QVERIFY(f->dialog->press("Add and start"));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         // Started first; the entry ends where the service says the clock started.
         const auto sent = sim().requests();
         const auto startAt = std::find_if(sent.begin(), sent.end(),
@@ -142,7 +139,7 @@ private slots:
             QStringLiteral("Your company only allows starting the clock at the time terminal.")));
         QCOMPARE(f->dialog->buttonTexts(), QStringList{"OK"});
         f->dialog->key(Qt::Key_Return);
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QVERIFY(sim().requestsTo(startPath).isEmpty());
         QVERIFY(sim().requestsTo(entryPath).isEmpty());
         QVERIFY(sim().requestsTo(QStringLiteral("projects")).isEmpty());
@@ -155,7 +152,7 @@ private slots:
         QVERIFY(!app().canBackdate());
         QSignalSpy opened(&app().dialogs(), &DialogHost::opened);
         app().backdate();
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QVERIFY(sim().requests().isEmpty());
         QCOMPARE(opened.count(), 0);
     }
@@ -168,7 +165,7 @@ private slots:
         sim().setWaiting(60);
         QSignalSpy opened(&app().dialogs(), &DialogHost::opened);
         app().backdate();
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(sim().requestsTo(QStringLiteral("time-clock/status")).size(), 1);
         QVERIFY(sim().requestsTo(QStringLiteral("projects")).isEmpty());
         QCOMPARE(opened.count(), 0);
@@ -183,7 +180,7 @@ private slots:
         f->dialog->typeInto("time", "23:00");
         f->time->advance(20min);
         QVERIFY(f->dialog->press("Add and start"));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(store().state(), ClockState::running);
         QVERIFY(sim().requestsTo(entryPath).isEmpty());
         QVERIFY(!options().numberObject(Prefs::backdateSession));
@@ -197,7 +194,7 @@ private slots:
         QVERIFY(f->dialog->shows(QStringLiteral(
             "Entries can’t reach back past midnight. Please add earlier time in Timebutler.")));
         QVERIFY(f->dialog->press("OK"));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QVERIFY(sim().requestsTo(startPath).isEmpty());
     }
 
@@ -216,7 +213,7 @@ private slots:
         }
         QVERIFY(app().inClockFlow());
         f->dialog->typeInto("time", "09:29\n");
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         expectEntry(0, berlin(9, 29), berlin(9, 30).addSecs(40));
     }
 
@@ -242,7 +239,7 @@ private slots:
         QTRY_VERIFY(f->dialog->byText("Customer Beta"));
         f->dialog->click(f->dialog->byText("Customer Beta"));
         QVERIFY(f->dialog->press("Add time"));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         const auto entry = f->bodies(entryPath).value(0);
         QCOMPARE(entry["projectId"].toInt(), 103);
         QCOMPARE(entry["categoryId"].toInt(), 1);
@@ -255,7 +252,7 @@ private slots:
         app().backdate();
         QVERIFY(f->dialog->waitForPanel());
         f->dialog->key(Qt::Key_Escape);
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QVERIFY(sim().requestsTo(startPath).isEmpty());
         QVERIFY(sim().requestsTo(entryPath).isEmpty());
         QCOMPARE(store().state(), ClockState::idle);

@@ -25,9 +25,6 @@ private:
     TimebutlerSim& sim() { return *f->sim; }
     AppController& app() { return *f->controller; }
     ClockStore& store() { return f->store(); }
-    bool flowEnds() {
-        return QTest::qWaitFor([this] { return !app().inClockFlow(); }, 10000);
-    }
     void runningAt9() {
         sim().setRunning(f->ms(berlin(9, 0)));
         f->launch();
@@ -118,7 +115,7 @@ private slots:
             QVERIFY(app().inClockFlow());
             f->dialog->key(Qt::Key_Escape);
         }
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(sim().requestsTo(cancelPath).size(), discards ? 1 : 0);
         QCOMPARE(store().state(), discards ? ClockState::idle : ClockState::running);
     }
@@ -173,7 +170,7 @@ private slots:
         QCOMPARE(opened.count(), 1);
         QCOMPARE(app().dialogs().openPanel(), panel);
         QVERIFY(f->dialog->press("Stop and save"));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(sim().requestsTo(QStringLiteral("time-clock/stop")).size(), 1);
         QVERIFY(sim().requestsTo(cancelPath).isEmpty());
 
@@ -182,7 +179,7 @@ private slots:
         QVERIFY(f->dialog->waitForPanel());
         QCOMPARE(opened.count(), 2);
         f->dialog->key(Qt::Key_Escape);
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
     }
 
     // Quitting while a dialog is open takes the dialog along, nothing sent.
@@ -210,7 +207,7 @@ private slots:
         const QRect area = panel->screen()->availableGeometry();
         QCOMPARE(panel->x() + panel->width() / 2, area.x() + area.width() / 2);
         f->dialog->key(Qt::Key_Escape);
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
     }
 };
 

@@ -57,9 +57,6 @@ private:
         f->launch();
         QCOMPARE(store().state(), ClockState::running);
     }
-    bool flowEnds() {
-        return QTest::qWaitFor([this] { return !app().inClockFlow(); }, 10000);
-    }
 
 private slots:
     void init() { f = std::make_unique<FlowFixture>(berlin(10, 5)); }
@@ -125,7 +122,7 @@ private slots:
             QVERIFY(sim().requestsTo(stopPath).isEmpty());
             QVERIFY(f->dialog->press("Stop and save"));
         }
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(opened.count(), asks ? 1 : 0);
         // One lookup after the other, each once, then one stop.
         const auto sent = sim().requests();
@@ -154,7 +151,7 @@ private slots:
         f->dialog->click(f->dialog->byName("note"));
         f->dialog->key(Qt::Key_End);
         f->dialog->type(QStringLiteral("\n"));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(f->bodies(stopPath),
                  (QList<QJsonObject>{
                      QJsonObject{{"projectId", 42}, {"categoryId", 0}, {"remarks", "Review"}}}));
@@ -178,7 +175,7 @@ private slots:
             f->dialog->key(Qt::Key_Escape);
         else
             panel->close();
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QVERIFY(f->dialog->waitForClosed());
         QVERIFY(sim().requestsTo(stopPath).isEmpty());
         QCOMPARE(store().state(), ClockState::running);
@@ -191,7 +188,7 @@ private slots:
         QCOMPARE(store().state(), ClockState::waiting);
         QSignalSpy opened(&app().dialogs(), &DialogHost::opened);
         app().stop();
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(f->bodies(stopPath), QList<QJsonObject>{QJsonObject{}});
         QVERIFY(sim().requestsTo(projectsPath).isEmpty());
         QVERIFY(sim().requestsTo(categoriesPath).isEmpty());
@@ -201,7 +198,7 @@ private slots:
     void nothingToStopDoesNothing() {
         f->launch(); // idle
         app().stop();
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QVERIFY(sim().requests().isEmpty());
     }
 
@@ -216,7 +213,7 @@ private slots:
         QVERIFY(!f->dialog->byName("projectPicker"));
         QVERIFY(f->dialog->byName("categoryPicker"));
         QVERIFY(f->dialog->press("Stop and save"));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(f->bodies(stopPath).size(), 1);
         QVERIFY(!f->bodies(stopPath).first().contains("projectId"));
     }
@@ -230,7 +227,7 @@ private slots:
         sim().scriptNext(stopPath, Scripted::message(409, "Clock was changed elsewhere"));
         f->dialog->typeInto("note", "Important");
         QVERIFY(f->dialog->press("Stop and save"));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(sim().requestsTo(stopPath).size(), 1);
         QCOMPARE(store().state(), ClockState::running);
         QVERIFY(store().noticeIsError());
@@ -268,7 +265,7 @@ private slots:
             "This can’t be fixed automatically. The clock keeps running – please correct it in "
             "Timebutler.")));
         QVERIFY(f->dialog->press(press));
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
 
         // The simulator names category 1 as its default.
         QJsonObject first{{"projectId", 42}, {"categoryId", 1}, {"remarks", "Work"}};
@@ -315,7 +312,7 @@ private slots:
                      "correct it in Timebutler.")),
                  warns);
         f->dialog->key(Qt::Key_Escape);
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(sim().requestsTo(stopPath).size(), 1);
         QCOMPARE(store().state(), ClockState::running);
     }
@@ -331,7 +328,7 @@ private slots:
             QVERIFY(f->dialog->press(answer));
             QVERIFY(f->dialog->waitForClosed());
         }
-        QVERIFY(flowEnds());
+        QVERIFY(f->flowEnds());
         QCOMPARE(opened.count(), 2);
         const auto bodies = f->bodies(stopPath);
         QCOMPARE(bodies.size(), 3);

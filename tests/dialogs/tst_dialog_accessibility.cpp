@@ -51,7 +51,8 @@ QDateTime berlin(int h, int m) {
 
 ProjectList oneProject() {
     ProjectList list;
-    list.projects = QList<Project>{{FlexID(QStringLiteral("101")), QStringLiteral("Internal")}};
+    list.projects =
+        QList<Project>{{FlexID(QStringLiteral("101")), QStringLiteral("Internal"), std::nullopt}};
     list.defaultProjectId = FlexID(QStringLiteral("101"));
     return list;
 }

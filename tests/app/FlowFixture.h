@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// A time of day in December 2026 in the local zone, which these tests set to Berlin's.
+inline QDateTime berlin(int h, int m, int day = 16) {
+    return QDateTime(QDate(2026, 12, day), QTime(h, m), Qt::LocalTime);
+}
+
 // A launched controller against the simulator, on a clock the test moves, with a
 // token in the session's keyring, options in a file of its own and no pad.
 class FlowFixture {

@@ -15,10 +15,6 @@ namespace {
 const QString entryPath = QStringLiteral("time-tracking/clock-entry");
 const QString startPath = QStringLiteral("time-clock/start");
 
-QDateTime berlin(int h, int m, int day = 16) {
-    return QDateTime(QDate(2026, 12, day), QTime(h, m), Qt::LocalTime);
-}
-
 } // namespace
 
 class TestBackdateFlow : public QObject {

@@ -10,10 +10,6 @@ using Scripted = TimebutlerSim::Scripted;
 
 namespace {
 
-QDateTime berlin(int h, int m) {
-    return QDateTime(QDate(2026, 12, 16), QTime(h, m), Qt::LocalTime);
-}
-
 const QString cancelPath = QStringLiteral("time-clock/cancel");
 
 } // namespace

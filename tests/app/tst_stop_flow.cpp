@@ -19,10 +19,6 @@ const QString stopPath = QStringLiteral("time-clock/stop");
 const QString projectsPath = QStringLiteral("projects");
 const QString categoriesPath = QStringLiteral("categories");
 
-QDateTime berlin(int h, int m) {
-    return QDateTime(QDate(2026, 12, 16), QTime(h, m), Qt::LocalTime);
-}
-
 QJsonObject projects(QJsonArray list, QJsonValue defaultId = {}, bool mandatory = false) {
     QJsonObject o{{"projects", list}, {"isProjectMandatory", mandatory}};
     if (!defaultId.isUndefined())

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
@@ -95,28 +94,19 @@ void wait(int ms) {
     loop.exec();
 }
 
-// The panel on a plain backdrop, so its shadow shows as on a desktop.
-QImage capture(QQuickWindow& panel, const QColor& backdrop) {
-    const QImage grabbed = panel.grabWindow();
-    QImage image(grabbed.size(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(grabbed.devicePixelRatio());
-    image.fill(backdrop);
-    QPainter painter(&image);
-    painter.drawImage(QPointF(0, 0), grabbed);
-    return image;
-}
-
 int writeShots(const QDir& dir) {
     auto fixed = std::make_unique<WembaFixedAppearance>();
     WembaFixedAppearance* appearance = fixed.get();
     WembaAppearance::instance().setSource(std::move(fixed));
     DialogHost host;
     int failures = 0;
-    const std::tuple<Wemba::Appearance, const char*, QColor> looks[] = {
-        {Wemba::Appearance::Light, "light", QColor(0xd8, 0xd8, 0xd4)},
-        {Wemba::Appearance::Dark, "dark", QColor(0x20, 0x20, 0x22)},
+    // The offscreen platform grabs a window without its see-through margin: the
+    // area around the card comes out white in both looks.
+    const std::pair<Wemba::Appearance, const char*> looks[] = {
+        {Wemba::Appearance::Light, "light"},
+        {Wemba::Appearance::Dark, "dark"},
     };
-    for (const auto& [which, suffix, backdrop] : looks) {
+    for (const auto& [which, suffix] : looks) {
         appearance->setAppearance(which);
         for (const Shot& shot : shots()) {
             const QString file =
@@ -125,7 +115,7 @@ int writeShots(const QDir& dir) {
             QQuickWindow* panel = host.openPanel();
             // The card eases in over 280 ms.
             wait(450);
-            if (!panel || !capture(*panel, backdrop).save(file)) {
+            if (!panel || !panel->grabWindow().save(file)) {
                 std::fprintf(stderr, "dialog-shots: could not write %s\n", qPrintable(file));
                 ++failures;
             } else {

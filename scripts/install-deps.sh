@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config clang-format
   # Qt 6 and QML modules
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-serialport-dev
+  qt6-serialport-dev qt6-svg-dev
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-layouts
   qml6-module-qtquick-templates qml6-module-qtquick-controls qml6-module-qtquick-shapes
   qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects qt6-5compat-dev
@@ -18,6 +18,8 @@ packages=(
   fonts-inter
   # test runtime: private bus, secret store, X server
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth xdotool
+  # real trays for the tray tests: an XEmbed-only one and a StatusNotifier host
+  trayer xfce4-panel
 )
 
 missing=()

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Inside a private session: makes a one-off token, gives it to the simulator
-# (as a file) and to Tiklo (through the session's keyring), then runs both.
+# Makes a one-off token, gives it to the simulator (as a file) and to Tiklo
+# (through the session's secret store, under the development identity), runs
+# both, and removes the token from the secret store when Tiklo ends.
 #   run-with-sim.sh BUILD_DIR PORT [simulator options]
 set -euo pipefail
 build="$1" port="$2"
 shift 2
+# The identity of a build against the simulator.
+app_id=app.tiklo.Tiklo.Devel
 
 tokdir=$(mktemp -d)
-trap 'rm -rf "$tokdir"; kill "${sim_pid:-}" 2>/dev/null || true' EXIT
+cleanup() {
+  kill "${sim_pid:-}" 2>/dev/null || true
+  secret-tool clear xdg:schema org.qt.keychain server "$app_id" user timebutler-personal-token \
+    2>/dev/null || true
+  rm -rf "$tokdir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 umask 077
 head -c 24 /dev/urandom | base64 | tr -d '/+=\n' >"$tokdir/token"
 
 # The token travels on standard input, never as an argument.
-secret-tool store --label="Tiklo" xdg:schema org.qt.keychain \
-  server app.tiklo.Tiklo user timebutler-personal-token type plaintext <"$tokdir/token"
+secret-tool store --label="Tiklo (development)" xdg:schema org.qt.keychain \
+  server "$app_id" user timebutler-personal-token type plaintext <"$tokdir/token"
 
 "$build/tools/timebutler-sim/timebutler-sim" --port "$port" --token-file "$tokdir/token" "$@" &
 sim_pid=$!

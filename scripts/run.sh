@@ -2,9 +2,13 @@
 # Sets up everything on a fresh Debian 12 machine, builds Tiklo against the
 # Timebutler simulator on this machine, and runs both: no account needed.
 #
-# Tiklo runs in a private session (its own D-Bus session bus, keyring and
-# settings folder), so this never touches your real token or options. The
-# simulator prints every request it gets. Stop with Ctrl+C.
+# The build is a development build (identity app.tiklo.Tiklo.Devel: its own
+# secret, options folder and bus name), so it runs beside a real Tiklo and never
+# touches the real token or options. On a desktop it uses your session bus and
+# display, so its icon appears in your tray; the simulator's one-off token is
+# kept in your secret store under the development identity and removed on exit.
+# Without a desktop (or with TIKLO_RUN_PRIVATE=1) it runs in a private session:
+# its own D-Bus session bus, keyring and Xvfb. Stop with Ctrl+C.
 #   scripts/run.sh [--scenario NAME]      (timebutler-sim --help lists scenarios)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,4 +21,19 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIKLO_BUILD_
   -DTIKLO_SERVICE_URL="http://127.0.0.1:$port/api/v2" >/dev/null
 cmake --build "$build" --target tiklo timebutler-sim -j "$(nproc)"
 
+has_desktop() {
+  [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || return 1
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ] || return 1
+  # A secret store must answer there, or Tiklo could not read its token.
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' ||
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListActivatableNames \
+      2>/dev/null | grep -q '"org.freedesktop.secrets"'
+}
+
+if [ -z "${TIKLO_RUN_PRIVATE:-}" ] && has_desktop; then
+  echo "run: on your desktop session (TIKLO_RUN_PRIVATE=1 for a private one)"
+  exec scripts/run-with-sim.sh "$build" "$port" "$@"
+fi
+echo "run: in a private session (no desktop session bus with a secret store found)"
 TIKLO_SESSION_DISPLAY=keep exec scripts/test-session.sh scripts/run-with-sim.sh "$build" "$port" "$@"

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "BuildConfig.h"
+
 #include <QStandardPaths>
 #include <cmath>
 
@@ -59,8 +61,8 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
 UserDefaults::~UserDefaults() = default;
 
 QString UserDefaults::standardFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/tiklo/tiklo.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+           QLatin1StringView(BuildConfig::optionsFolder) + QStringLiteral("/tiklo.conf");
 }
 
 UserDefaults& UserDefaults::standard() {

@@ -3,12 +3,14 @@
 #include "clock/OvertimeNotifier.h"
 #include "clock/Prefs.h"
 #include "dialogs/DialogHost.h"
+#include "menubar/StatusItemController.h"
 #include "pad/PadLines.h"
 #include "pad/PadLink.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowShortcuts.h"
 #include "service/ServiceAddress.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
 
@@ -18,7 +20,8 @@ AppController::AppController(UserDefaults& defaults, ClockStore::Services servic
     : QObject(parent), m_defaults(defaults), m_store(new ClockStore(std::move(services), this)),
       m_overtime(new OvertimeNotifier(notifications, defaults, this)),
       m_padLink(new PadLink(pad ? std::move(*pad) : PadLink::standardConfig(), this)),
-      m_shortcuts(new WindowShortcuts(this)), m_dialogs(new DialogHost(this)) {
+      m_shortcuts(new WindowShortcuts(this)), m_dialogs(new DialogHost(this)),
+      m_trayBus(QDBusConnection::sessionBus()) {
     for (auto changed :
          {&ClockStore::hasTokenChanged, &ClockStore::isBusyChanged, &ClockStore::stateChanged})
         connect(m_store, changed, this, &AppController::updateCanBackdate);
@@ -49,6 +52,7 @@ QCoro::Task<> AppController::launch() {
     Prefs::registerDefaults(m_defaults);
     // Window commands stand in for an application menu.
     m_shortcuts->install();
+    createStatusItem();
 
     QPointer self(this);
     co_await m_store->boot();
@@ -61,7 +65,25 @@ QCoro::Task<> AppController::launch() {
     connect(&m_defaults, &UserDefaults::changed, this, &AppController::applyPreferences);
 }
 
+void AppController::createStatusItem() {
+    StatusMenuActions actions;
+    actions.start = [this] { start(); };
+    actions.pause = [this] { pause(); };
+    actions.resume = [this] { resume(); };
+    actions.stop = [this] { stop(); };
+    actions.backdate = [this] { backdate(); };
+    actions.discardSession = [this] { discardSession(); };
+    actions.openTimebutler = [this] { openTimebutler(); };
+    actions.quit = [] { QCoreApplication::quit(); };
+    actions.canBackdate = [this] { return canBackdate(); };
+    m_statusItem =
+        new StatusItemController(*m_store, m_defaults, std::move(actions), m_trayBus, this);
+}
+
 void AppController::applyPreferences() {
+    // The time beside the tray symbol follows its option.
+    if (m_statusItem)
+        m_statusItem->refreshButton();
     m_overtime->requestPermissionIfNeeded();
     emit preferencesApplied();
 }

@@ -4,6 +4,7 @@
 #include "pad/PadSession.h"
 
 #include <QCoroTask>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QObject>
 #include <QUrl>
@@ -13,6 +14,7 @@ class DialogHost;
 class Notifications;
 class OvertimeNotifier;
 class PadLink;
+class StatusItemController;
 class UserDefaults;
 class WindowShortcuts;
 
@@ -31,6 +33,9 @@ public:
                   std::optional<PadSession::Config> pad = std::nullopt, QObject* parent = nullptr);
     ~AppController() override;
 
+    // The bus the tray item is shown on (the session bus unless set before launch).
+    void setTrayBus(const QDBusConnection& bus) { m_trayBus = bus; }
+
     // The launch sequence; runs once.
     QCoro::Task<> launch();
 
@@ -40,6 +45,8 @@ public:
     ClockStore& store() const { return *m_store; }
     OvertimeNotifier& overtime() const { return *m_overtime; }
     DialogHost& dialogs() const { return *m_dialogs; }
+    // The tray item; made at launch.
+    StatusItemController* statusItem() const { return m_statusItem; }
 
     // Clock commands for the tray, the floating timer, the pad keys and the command
     // line. Each returns at once; the work goes on in a task. The store drops a
@@ -98,6 +105,8 @@ private:
     QCoro::Task<EntryLists> lookUpLists();
 
     void applyPreferences();
+    // The tray item, its commands handed to this controller.
+    void createStatusItem();
     // Follows the pad's connection and starts the one-second pad timer.
     void startPadLink();
     // Each second: the overtime check, then the pad's lines while its display is on.
@@ -109,6 +118,8 @@ private:
     PadLink* m_padLink;
     WindowShortcuts* m_shortcuts;
     DialogHost* m_dialogs;
+    StatusItemController* m_statusItem = nullptr;
+    QDBusConnection m_trayBus;
     std::unique_ptr<TimeSource::Timer> m_padTimer;
     bool m_inClockFlow = false;
     bool m_canBackdate = false;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "design/Wemba.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// The tray menu as data: built from the clock's state at each opening, then drawn
+// by Qt (TrayMenu, with the custom rows) or flattened to plain items for hosts that
+// draw the menu themselves.
+namespace MenuLayout {
+inline constexpr int inset = 14;  // horizontal margin inside the custom rows
+inline constexpr int width = 250; // width of the custom rows
+} // namespace MenuLayout
+
+// The texts of the header row; ready-made, no clock logic.
+struct MenuHeader {
+    QString title;
+    std::optional<QString> titleTrailing;
+    QString detail; // a single space when there is nothing to say
+    bool padConnected = false;
+    std::optional<QString> warning;
+};
+
+// One of the three symbol buttons of the control row.
+struct MenuControl {
+    WembaIconKind icon = WembaIconKind::Play;
+    QString help; // tooltip and accessible name
+    bool enabled = false;
+    bool primary = false;
+    std::function<void()> action;
+};
+
+struct MenuSeparator {};
+
+// A plain item that runs its handler when chosen.
+struct MenuAction {
+    QString key; // stable name of the item, e.g. "backdate"
+    QString title;
+    QString shortcut; // a key sequence shown beside it, e.g. "Ctrl+,"; may be empty
+    bool enabled = true;
+    bool checkable = false;
+    bool checked = false;
+    bool emphasised = false; // bold, in the accent colour (the update item)
+    std::function<void()> handler;
+};
+
+using MenuEntry = std::variant<MenuSeparator, MenuAction, MenuHeader, std::vector<MenuControl>>;
+using MenuContent = std::vector<MenuEntry>;

@@ -1,0 +1,198 @@
+#include "menubar/StatusMenu.h"
+
+#include "clock/ClockStore.h"
+#include "clock/Fmt.h"
+#include "clock/Prefs.h"
+#include "platform/UserDefaults.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString notConnected = QStringLiteral("Not connected to Timebutler");
+
+MenuAction item(const QString& key, const QString& title, std::function<void()> handler,
+                const QString& shortcut = {}) {
+    MenuAction a;
+    a.key = key;
+    a.title = title;
+    a.shortcut = shortcut;
+    // An item whose command this build lacks is shown, but cannot be chosen.
+    a.enabled = bool(handler);
+    a.handler = std::move(handler);
+    return a;
+}
+
+// A check-marked item that writes the negation of a boolean option; the visible
+// effect follows from the app re-applying the options.
+MenuAction toggle(const QString& key, const QString& title, UserDefaults& defaults,
+                  const QString& pref) {
+    MenuAction a =
+        item(key, title, [&defaults, pref] { defaults.setValue(pref, !defaults.boolValue(pref)); });
+    a.checkable = true;
+    a.checked = defaults.boolValue(pref);
+    return a;
+}
+
+void addFooter(MenuContent& menu, const StatusMenuActions& actions) {
+    menu.emplace_back(MenuSeparator{});
+    // The update item joins here once the app updates itself.
+    menu.emplace_back(item(QStringLiteral("open-timebutler"), QStringLiteral("Open Timebutler"),
+                           actions.openTimebutler));
+    menu.emplace_back(item(QStringLiteral("settings"), QStringLiteral("Settings…"),
+                           actions.openSettings, QStringLiteral("Ctrl+,")));
+    menu.emplace_back(MenuSeparator{});
+    menu.emplace_back(item(QStringLiteral("quit"), QStringLiteral("Quit Tiklo"), actions.quit,
+                           QStringLiteral("Ctrl+Q")));
+}
+
+bool timeShown(ClockState state) {
+    return state == ClockState::running || state == ClockState::paused;
+}
+
+} // namespace
+
+namespace StatusMenu {
+
+MenuContent build(ClockStore& store, UserDefaults& defaults, const StatusMenuActions& actions) {
+    MenuContent menu;
+    if (!store.hasToken()) {
+        menu.emplace_back(item(QStringLiteral("not-connected"), notConnected, {}));
+        menu.emplace_back(MenuSeparator{});
+        menu.emplace_back(item(QStringLiteral("set-up-token"), QStringLiteral("Set up token…"),
+                               actions.openSettings));
+        addFooter(menu, actions);
+        return menu;
+    }
+
+    menu.emplace_back(header(store));
+    menu.emplace_back(MenuSeparator{});
+    if (store.state() == ClockState::unknown) {
+        menu.emplace_back(
+            item(QStringLiteral("retry"), QStringLiteral("Retry"), [&store] { store.refresh(); }));
+    } else {
+        menu.emplace_back(controls(store, actions));
+    }
+    if (actions.canBackdate && actions.canBackdate())
+        menu.emplace_back(item(QStringLiteral("backdate"), QStringLiteral("Forgot to clock in…"),
+                               actions.backdate));
+    if (store.canCancel())
+        menu.emplace_back(item(QStringLiteral("discard"), QStringLiteral("Discard session…"),
+                               actions.discardSession));
+    menu.emplace_back(MenuSeparator{});
+    menu.emplace_back(toggle(QStringLiteral("floating-timer"), QStringLiteral("Floating timer"),
+                             defaults, Prefs::showFloating));
+    menu.emplace_back(toggle(QStringLiteral("time-in-menu-bar"), QStringLiteral("Time in menu bar"),
+                             defaults, Prefs::showMenuBarTime));
+    addFooter(menu, actions);
+    return menu;
+}
+
+MenuHeader header(const ClockStore& store) {
+    MenuHeader h;
+    const ClockState state = store.state();
+    switch (state) {
+    case ClockState::running:
+        h.title =
+            QStringLiteral("Working · ") + Fmt::hm(store.workSeconds()) + QStringLiteral(" h");
+        break;
+    case ClockState::paused:
+        h.title =
+            QStringLiteral("On break · ") + Fmt::hm(store.workSeconds()) + QStringLiteral(" h");
+        break;
+    case ClockState::waiting:
+        h.title = QStringLiteral("Starting…");
+        break;
+    case ClockState::unknown:
+        h.title = QStringLiteral("Status unknown");
+        break;
+    case ClockState::idle:
+        h.title = QStringLiteral("Clocked out");
+        break;
+    }
+    if (timeShown(state)) {
+        if (const auto start = store.workStart())
+            h.titleTrailing = QStringLiteral("since ") + Fmt::clockTime(*start);
+    }
+
+    QStringList parts;
+    if (const auto over = store.overtimeSeconds())
+        parts << QStringLiteral("Overtime +") + Fmt::hm(*over);
+    if (const auto breaks = store.totalBreakSeconds())
+        parts << QStringLiteral("Breaks ") + Fmt::hm(*breaks);
+    if (const auto minutes = store.todayWorkedMinutes())
+        parts << QStringLiteral("Saved today ") + Fmt::hm(*minutes * 60);
+    // A space keeps the row's height when there is nothing to say.
+    h.detail = parts.isEmpty() ? QStringLiteral(" ") : parts.join(QStringLiteral(" · "));
+    h.padConnected = store.padConnected();
+    h.warning = store.errorMessage();
+    return h;
+}
+
+std::vector<MenuControl> controls(const ClockStore& store, const StatusMenuActions& actions) {
+    const ClockState state = store.state();
+    const bool paused = state == ClockState::paused;
+
+    MenuControl play;
+    play.icon = WembaIconKind::Play;
+    play.help = paused ? QStringLiteral("Resume") : QStringLiteral("Start");
+    play.enabled = paused ? store.canResume() : state == ClockState::idle && store.canStart();
+    play.primary = state == ClockState::idle || paused;
+    // Chosen by the state the menu was built in.
+    play.action = paused ? actions.resume : actions.start;
+
+    MenuControl pause;
+    pause.icon = WembaIconKind::Pause;
+    pause.help = QStringLiteral("Pause");
+    pause.enabled = state == ClockState::running && store.canPause();
+    pause.primary = state == ClockState::running;
+    pause.action = actions.pause;
+
+    MenuControl stop;
+    stop.icon = WembaIconKind::Stop;
+    stop.help =
+        state == ClockState::waiting ? QStringLiteral("Stop") : QStringLiteral("Stop and save…");
+    stop.enabled = store.canStop();
+    stop.primary = false;
+    stop.action = actions.stop;
+
+    return {std::move(play), std::move(pause), std::move(stop)};
+}
+
+QString symbolName(const ClockStore& store) {
+    if (!store.hasToken() || store.errorMessage())
+        return QStringLiteral("exclamationmark.triangle");
+    switch (store.state()) {
+    case ClockState::running:
+        return store.overtimeSeconds() ? QStringLiteral("clock.badge.exclamationmark.fill")
+                                       : QStringLiteral("stopwatch.fill");
+    case ClockState::paused:
+        return QStringLiteral("cup.and.saucer.fill");
+    case ClockState::waiting:
+        return QStringLiteral("hourglass");
+    case ClockState::idle:
+    case ClockState::unknown:
+        break;
+    }
+    return QStringLiteral("stopwatch");
+}
+
+QString title(const ClockStore& store, const UserDefaults& defaults) {
+    if (!defaults.boolValue(Prefs::showMenuBarTime) || !timeShown(store.state()))
+        return {};
+    return u' ' + Fmt::hm(store.workSeconds());
+}
+
+QString toolTip(const ClockStore& store) {
+    if (const auto& error = store.errorMessage())
+        return QStringLiteral("Tiklo – ") + *error;
+    return QStringLiteral("Tiklo");
+}
+
+QString toolTipDetail(const ClockStore& store) {
+    if (!store.hasToken())
+        return notConnected;
+    return header(store).title;
+}
+
+} // namespace StatusMenu

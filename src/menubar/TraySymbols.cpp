@@ -1,0 +1,104 @@
+#include "TraySymbols.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace TraySymbols {
+
+namespace {
+
+const QString& fallbackName() {
+    static const QString name = QStringLiteral("stopwatch");
+    return name;
+}
+
+QString resourcePath(const QString& name) {
+    return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
+}
+
+struct Key {
+    QString name;
+    QRgb colour;
+    int size;
+    bool operator==(const Key&) const = default;
+};
+
+size_t qHash(const Key& key, size_t seed = 0) {
+    return qHashMulti(seed, key.name, key.colour, key.size);
+}
+
+// The panel asks for a handful of symbols in one or two colours; the bound only
+// guards against a caller cycling through colours.
+constexpr int cacheLimit = 64;
+
+QHash<Key, QImage>& cache() {
+    static QHash<Key, QImage> images;
+    return images;
+}
+
+QImage render(const QString& name, const QColor& colour, int size) {
+    QSvgRenderer renderer(resourcePath(name));
+    if (!renderer.isValid())
+        return {};
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    // The drawing is only a mask: its coverage keeps, the colour is ours.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), colour);
+    return image;
+}
+
+} // namespace
+
+QStringList names() {
+    return {QStringLiteral("stopwatch"),
+            QStringLiteral("stopwatch.fill"),
+            QStringLiteral("clock.badge.exclamationmark.fill"),
+            QStringLiteral("cup.and.saucer.fill"),
+            QStringLiteral("hourglass"),
+            QStringLiteral("exclamationmark.triangle")};
+}
+
+QImage image(const QString& name, const QColor& colour, int pixelSize) {
+    if (pixelSize <= 0 || pixelSize > 1024)
+        return {};
+    // Only the known names reach the resource system, so a name can never point
+    // at some other bundled file.
+    const QString known = names().contains(name) ? name : fallbackName();
+    const Key key{known, colour.rgba(), pixelSize};
+    QHash<Key, QImage>& images = cache();
+    if (const auto it = images.constFind(key); it != images.constEnd())
+        return it.value();
+    QImage result = render(known, colour, pixelSize);
+    if (result.isNull() && known != fallbackName())
+        result = render(fallbackName(), colour, pixelSize);
+    if (result.isNull())
+        return {};
+    if (images.size() >= cacheLimit)
+        images.clear();
+    images.insert(key, result);
+    return result;
+}
+
+QColor panelTextColour(Wemba::Appearance appearance) {
+    return appearance == Wemba::Appearance::Dark ? QColor(0xF2, 0xF2, 0xF2)
+                                                 : Wemba::ink().resolve(Wemba::Appearance::Light);
+}
+
+QList<QImage> iconSet(const QString& name, Wemba::Appearance appearance) {
+    const QColor colour = panelTextColour(appearance);
+    QList<QImage> set;
+    for (int size : {22, 44}) {
+        const QImage symbol = image(name, colour, size);
+        if (!symbol.isNull())
+            set.append(symbol);
+    }
+    return set;
+}
+
+} // namespace TraySymbols

@@ -1,0 +1,219 @@
+// The tray symbols: every name draws at the panel's sizes in the colour asked for,
+// unknown names fall back, and images come from the cache the second time.
+#include "menubar/TraySymbols.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+struct Coverage {
+    int solid = 0;   // fully covered pixels
+    int partial = 0; // anti-aliased edges
+    bool onlyColour = true;
+};
+
+Coverage coverage(const QImage& image, const QColor& colour) {
+    Coverage c;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y); // premultiplied
+            const int a = qAlpha(p);
+            if (a == 0)
+                continue;
+            (a == 255 ? c.solid : c.partial)++;
+            // Each channel is the colour's share of the coverage.
+            const auto off = [a](int channel, int wanted) {
+                return qAbs(channel - wanted * a / 255) > 2;
+            };
+            if (off(qRed(p), colour.red()) || off(qGreen(p), colour.green()) ||
+                off(qBlue(p), colour.blue()))
+                c.onlyColour = false;
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+class TraySymbolsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void names() {
+        const QStringList expected{
+            "stopwatch",           "stopwatch.fill", "clock.badge.exclamationmark.fill",
+            "cup.and.saucer.fill", "hourglass",      "exclamationmark.triangle"};
+        QCOMPARE(TraySymbols::names(), expected);
+        for (const QString& name : expected)
+            QVERIFY2(QFile::exists(QStringLiteral(":/symbols/%1.svg").arg(name)), qPrintable(name));
+    }
+
+    void draws_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QColor>("colour");
+        const QColor colours[] = {QColor(0xF2, 0xF2, 0xF2), QColor(0x12, 0x12, 0x12),
+                                  QColor(0x51, 0x6E, 0xEC)};
+        for (const QString& name : TraySymbols::names()) {
+            for (int size : {22, 44}) {
+                for (const QColor& colour : colours) {
+                    const QByteArray tag = (name + QLatin1Char(' ') + QString::number(size) +
+                                            QLatin1Char(' ') + colour.name())
+                                               .toUtf8();
+                    QTest::newRow(tag.constData()) << name << size << colour;
+                }
+            }
+        }
+    }
+
+    void draws() {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(QColor, colour);
+        const QImage image = TraySymbols::image(name, colour, size);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), QSize(size, size));
+        QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+        const Coverage c = coverage(image, colour);
+        QVERIFY2(c.onlyColour, "only the colour asked for, at varying alpha");
+        // A real drawing: solid strokes and soft edges, neither empty nor a block.
+        QVERIFY2(c.solid >= size * size / 12, qPrintable(QString::number(c.solid)));
+        QVERIFY(c.partial > 0);
+        QVERIFY(c.solid + c.partial < size * size * 3 / 4);
+    }
+
+    void crispAtThePanelSize_data() {
+        // Straight parts sit on whole pixels: at 22 px (and doubled at 44) a run of
+        // pixels is fully covered and the row or column beside it is untouched.
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("solid");
+        QTest::addColumn<QRect>("empty");
+        QTest::newRow("stopwatch crown") << "stopwatch" << QRect(9, 1, 4, 2) << QRect(9, 0, 4, 1);
+        QTest::newRow("stopwatch hand") << "stopwatch" << QRect(10, 9, 2, 4) << QRect(9, 9, 1, 4);
+        QTest::newRow("stopwatch.fill hand cut out")
+            << "stopwatch.fill" << QRect(9, 9, 1, 4) << QRect(10, 8, 2, 6);
+        QTest::newRow("clock hands cut out")
+            << "clock.badge.exclamationmark.fill" << QRect(8, 8, 1, 4) << QRect(9, 11, 5, 2);
+        QTest::newRow("badge mark cut out")
+            << "clock.badge.exclamationmark.fill" << QRect(15, 3, 1, 3) << QRect(16, 2, 2, 4);
+        QTest::newRow("saucer") << "cup.and.saucer.fill" << QRect(2, 17, 16, 2)
+                                << QRect(2, 19, 16, 1);
+        QTest::newRow("cup rim") << "cup.and.saucer.fill" << QRect(3, 4, 13, 2)
+                                 << QRect(3, 3, 13, 1);
+        QTest::newRow("hourglass top") << "hourglass" << QRect(5, 1, 12, 2) << QRect(5, 0, 12, 1);
+        QTest::newRow("hourglass side") << "hourglass" << QRect(5, 3, 2, 3) << QRect(7, 3, 1, 3);
+        QTest::newRow("triangle base")
+            << "exclamationmark.triangle" << QRect(5, 18, 12, 2) << QRect(5, 20, 12, 1);
+        QTest::newRow("triangle mark")
+            << "exclamationmark.triangle" << QRect(10, 9, 2, 4) << QRect(9, 9, 1, 4);
+    }
+
+    void crispAtThePanelSize() {
+        QFETCH(QString, name);
+        QFETCH(QRect, solid);
+        QFETCH(QRect, empty);
+        for (int scale : {1, 2}) {
+            const QImage image = TraySymbols::image(name, Qt::black, 22 * scale);
+            const auto check = [&](const QRect& area, int alpha) {
+                const QRect r(area.topLeft() * scale, area.size() * scale);
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        if (qAlpha(image.pixel(x, y)) != alpha)
+                            return QStringLiteral("at %1 px, pixel %2,%3 has alpha %4")
+                                .arg(22 * scale)
+                                .arg(x)
+                                .arg(y)
+                                .arg(qAlpha(image.pixel(x, y)));
+                    }
+                }
+                return QString();
+            };
+            const QString solidError = check(solid, 255);
+            QVERIFY2(solidError.isEmpty(), qPrintable(solidError));
+            const QString emptyError = check(empty, 0);
+            QVERIFY2(emptyError.isEmpty(), qPrintable(emptyError));
+        }
+    }
+
+    void symbolsDiffer() {
+        QList<QImage> seen;
+        for (const QString& name : TraySymbols::names()) {
+            const QImage image = TraySymbols::image(name, Qt::black, 22);
+            for (const QImage& other : std::as_const(seen))
+                QVERIFY2(image != other, qPrintable(name));
+            seen.append(image);
+        }
+    }
+
+    void unknownFallsBackToStopwatch_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown") << QStringLiteral("bell.fill");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("path") << QStringLiteral("../design/wemba-logo");
+        QTest::newRow("resource") << QStringLiteral(":/symbols/stopwatch.fill.svg");
+    }
+
+    void unknownFallsBackToStopwatch() {
+        QFETCH(QString, name);
+        const QImage image = TraySymbols::image(name, Qt::red, 22);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image, TraySymbols::image(QStringLiteral("stopwatch"), Qt::red, 22));
+    }
+
+    void badSizes() {
+        QVERIFY(TraySymbols::image(QStringLiteral("stopwatch"), Qt::black, 0).isNull());
+        QVERIFY(TraySymbols::image(QStringLiteral("stopwatch"), Qt::black, -22).isNull());
+    }
+
+    void cached() {
+        const QImage a = TraySymbols::image(QStringLiteral("hourglass"), Qt::darkGreen, 22);
+        const QImage b = TraySymbols::image(QStringLiteral("hourglass"), Qt::darkGreen, 22);
+        QCOMPARE(a.cacheKey(), b.cacheKey());
+        // Another colour or size is another image.
+        QVERIFY(TraySymbols::image(QStringLiteral("hourglass"), Qt::darkRed, 22).cacheKey() !=
+                a.cacheKey());
+        QVERIFY(TraySymbols::image(QStringLiteral("hourglass"), Qt::darkGreen, 44).cacheKey() !=
+                a.cacheKey());
+        // A translucent colour keys apart from the opaque one.
+        QColor faint(Qt::darkGreen);
+        faint.setAlpha(128);
+        const QImage c = TraySymbols::image(QStringLiteral("hourglass"), faint, 22);
+        QVERIFY(c.cacheKey() != a.cacheKey());
+        int maxAlpha = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 22; ++x)
+                maxAlpha = qMax(maxAlpha, qAlpha(c.pixel(x, y)));
+        QCOMPARE(maxAlpha, 128);
+    }
+
+    void panelColours() {
+        const QColor dark = TraySymbols::panelTextColour(Wemba::Appearance::Dark);
+        const QColor light = TraySymbols::panelTextColour(Wemba::Appearance::Light);
+        QVERIFY(dark.lightness() > 220);
+        QVERIFY(light.lightness() < 40);
+        QCOMPARE(dark.alpha(), 255);
+        QCOMPARE(light.alpha(), 255);
+    }
+
+    void iconSet_data() {
+        QTest::addColumn<Wemba::Appearance>("appearance");
+        QTest::newRow("light") << Wemba::Appearance::Light;
+        QTest::newRow("dark") << Wemba::Appearance::Dark;
+    }
+
+    void iconSet() {
+        QFETCH(Wemba::Appearance, appearance);
+        const QList<QImage> set =
+            TraySymbols::iconSet(QStringLiteral("cup.and.saucer.fill"), appearance);
+        QCOMPARE(set.size(), 2);
+        QCOMPARE(set[0].size(), QSize(22, 22));
+        QCOMPARE(set[1].size(), QSize(44, 44));
+        const QColor colour = TraySymbols::panelTextColour(appearance);
+        for (const QImage& image : set)
+            QVERIFY(coverage(image, colour).onlyColour);
+    }
+};
+
+QTEST_GUILESS_MAIN(TraySymbolsTest)
+#include "tst_tray_symbols.moc"

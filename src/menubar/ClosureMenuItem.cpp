@@ -1,4 +1,4 @@
-#include "ClosureMenuItem.h"
+#include "menubar/ClosureMenuItem.h"
 
 #include "design/Wemba.h"
 

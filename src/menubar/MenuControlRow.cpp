@@ -1,4 +1,4 @@
-#include "MenuControlRow.h"
+#include "menubar/MenuControlRow.h"
 
 #include "MenuSymbolButton.h"
 

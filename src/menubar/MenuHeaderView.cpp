@@ -1,4 +1,4 @@
-#include "MenuHeaderView.h"
+#include "menubar/MenuHeaderView.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

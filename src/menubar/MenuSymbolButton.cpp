@@ -1,4 +1,4 @@
-#include "MenuSymbolButton.h"
+#include "menubar/MenuSymbolButton.h"
 
 #include "design/WembaIcons.h"
 

@@ -41,9 +41,7 @@ StatusItemController::StatusItemController(ClockStore& store, UserDefaults& defa
     if (bus.isConnected()) {
         m_dbusMenu = new DBusMenuExporter(
             bus, QString::fromLatin1(menuPath),
-            [this] {
-                return PlainMenu::flatten(buildMenu(), WembaAppearance::instance().appearance());
-            },
+            [this] { return PlainMenu::flatten(buildMenu(), TraySymbols::panelAppearance()); },
             this);
         connect(m_dbusMenu, &DBusMenuExporter::aboutToShow, this,
                 &StatusItemController::menuOpening);
@@ -176,8 +174,7 @@ void StatusItemController::refreshButton() {
 }
 
 void StatusItemController::applyIcon() {
-    const Wemba::Appearance appearance = WembaAppearance::instance().appearance();
-    const QList<QImage> images = TraySymbols::iconSet(m_lastSymbol, appearance);
+    const QList<QImage> images = TraySymbols::iconSet(m_lastSymbol, TraySymbols::panelAppearance());
     if (m_item)
         m_item->setIcon(images);
     if (m_fallback) {

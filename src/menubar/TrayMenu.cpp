@@ -1,4 +1,4 @@
-#include "TrayMenu.h"
+#include "menubar/TrayMenu.h"
 
 #include "ClosureMenuItem.h"
 #include "MenuControlRow.h"

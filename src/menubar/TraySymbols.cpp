@@ -1,4 +1,6 @@
-#include "TraySymbols.h"
+#include "menubar/TraySymbols.h"
+
+#include "design/WembaAppearance.h"
 
 #include <QFile>
 #include <QHash>
@@ -83,6 +85,23 @@ QImage image(const QString& name, const QColor& colour, int pixelSize) {
         images.clear();
     images.insert(key, result);
     return result;
+}
+
+Wemba::Appearance panelAppearance(Wemba::Appearance scheme, const QString& currentDesktop) {
+    // GNOME Shell (and Unity's heirs built on it) draws its top bar dark in the
+    // light style too.
+    const QStringList desktops = currentDesktop.split(u':', Qt::SkipEmptyParts);
+    for (const QString& desktop : desktops) {
+        if (desktop.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0 ||
+            desktop.compare(QLatin1String("Unity"), Qt::CaseInsensitive) == 0)
+            return Wemba::Appearance::Dark;
+    }
+    return scheme;
+}
+
+Wemba::Appearance panelAppearance() {
+    return panelAppearance(WembaAppearance::instance().appearance(),
+                           qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
 }
 
 QColor panelTextColour(Wemba::Appearance appearance) {

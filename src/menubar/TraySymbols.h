@@ -19,6 +19,13 @@ QStringList names();
 // Rendered images are cached, so asking again is cheap.
 QImage image(const QString& name, const QColor& colour, int pixelSize);
 
+// Whether the panel is light or dark: the desktop's colour scheme, except where the
+// desktop's panel is dark whatever the scheme (GNOME's top bar), so the symbol never
+// vanishes into it. `currentDesktop` is XDG_CURRENT_DESKTOP.
+Wemba::Appearance panelAppearance(Wemba::Appearance scheme, const QString& currentDesktop);
+// The same for this session.
+Wemba::Appearance panelAppearance();
+
 // The colour a symbol takes on a panel of this appearance.
 QColor panelTextColour(Wemba::Appearance appearance);
 

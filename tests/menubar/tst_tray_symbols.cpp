@@ -196,6 +196,27 @@ private slots:
         QCOMPARE(light.alpha(), 255);
     }
 
+    void panelAppearance_data() {
+        QTest::addColumn<Wemba::Appearance>("scheme");
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<Wemba::Appearance>("panel");
+        const auto light = Wemba::Appearance::Light;
+        const auto dark = Wemba::Appearance::Dark;
+        QTest::newRow("KDE follows the scheme") << light << "KDE" << light;
+        QTest::newRow("XFCE dark") << dark << "XFCE" << dark;
+        QTest::newRow("no desktop") << light << "" << light;
+        QTest::newRow("GNOME's bar is dark in light") << light << "GNOME" << dark;
+        QTest::newRow("Ubuntu's session") << light << "ubuntu:GNOME" << dark;
+        QTest::newRow("not a part of a name") << light << "GNOME-Flashback-ish" << light;
+        QTest::newRow("sway") << light << "sway" << light;
+    }
+    void panelAppearance() {
+        QFETCH(Wemba::Appearance, scheme);
+        QFETCH(QString, desktop);
+        QFETCH(Wemba::Appearance, panel);
+        QCOMPARE(TraySymbols::panelAppearance(scheme, desktop), panel);
+    }
+
     void iconSet_data() {
         QTest::addColumn<Wemba::Appearance>("appearance");
         QTest::newRow("light") << Wemba::Appearance::Light;

@@ -248,8 +248,9 @@ private slots:
             sim().setPaused(f->ms(berlin(9, 0)), f->ms(berlin(10, 0)));
         if (state == QLatin1String("waiting"))
             sim().setWaiting(60);
+        // Unknown at launch and again at the refresh that opening the menu starts.
         if (state == QLatin1String("unknown"))
-            sim().scriptNext(statusPath, Scripted::json(200, {{"status", "somethingNew"}}));
+            sim().scriptNext(statusPath, Scripted::json(200, {{"status", "somethingNew"}}), 2);
         launch(state != QLatin1String("no token"));
         if (state == QLatin1String("error")) {
             sim().scriptNext(statusPath, Scripted::message(503, QStringLiteral("down")));

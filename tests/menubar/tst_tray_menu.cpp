@@ -290,35 +290,30 @@ private slots:
         QVERIFY(f.log.ran.isEmpty());
     }
 
-    void keyboardChoosesAPlainItemOnce() {
-        Fixture f;
-        TrayMenu tray([&] { return f.content(QStringLiteral("Clocked out"), false); });
-        f.menu = tray.menu();
-        tray.popup(QPoint(100, 100));
-        QVERIFY(QTest::qWaitForWindowExposed(tray.menu()));
-        // The header is passed by: the first stop is the first plain item.
-        QTest::keyClick(tray.menu(), Qt::Key_Down);
-        QCOMPARE(tray.menu()->activeAction(), actionNamed(tray.menu(), "backdate"));
-        QTest::keyClick(tray.menu(), Qt::Key_Return);
-        QTRY_VERIFY(!tray.isOpen());
-        drainQueue();
-        QCOMPARE(f.log.ran, QStringList{"backdate"});
-        QCOMPARE(f.log.menuOpen, QList<bool>{false});
+    // The header is passed by (the first stop is the first plain item) and so are
+    // disabled items; Return runs the item once, after the menu closed.
+    void keyboardChoosesAPlainItemOnce_data() {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("first plain item") << 1 << "backdate";
+        QTest::newRow("past the disabled ones") << 2 << "floating-timer";
     }
-
-    void keyboardSkipsDisabledItems() {
+    void keyboardChoosesAPlainItemOnce() {
+        QFETCH(int, downs);
+        QFETCH(QString, chosen);
         Fixture f;
         TrayMenu tray([&] { return f.content(QStringLiteral("Clocked out"), false); });
         f.menu = tray.menu();
         tray.popup(QPoint(100, 100));
         QVERIFY(QTest::qWaitForWindowExposed(tray.menu()));
-        QTest::keyClick(tray.menu(), Qt::Key_Down);
-        QTest::keyClick(tray.menu(), Qt::Key_Down);
-        QCOMPARE(tray.menu()->activeAction(), actionNamed(tray.menu(), "floating-timer"));
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(tray.menu(), Qt::Key_Down);
+        QCOMPARE(tray.menu()->activeAction(), actionNamed(tray.menu(), qPrintable(chosen)));
         QTest::keyClick(tray.menu(), Qt::Key_Return);
         QTRY_VERIFY(!tray.isOpen());
         drainQueue();
-        QCOMPARE(f.log.ran, QStringList{"floating-timer"});
+        QCOMPARE(f.log.ran, QStringList{chosen});
+        QCOMPARE(f.log.menuOpen, QList<bool>{false});
     }
 
     void keyboardReachesTheControls() {

@@ -4,6 +4,7 @@
 #include "clock/Prefs.h"
 #include "dialogs/DialogHost.h"
 #include "menubar/StatusItemController.h"
+#include "pad/HotKeys.h"
 #include "pad/PadLines.h"
 #include "pad/PadLink.h"
 #include "platform/UserDefaults.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
+#include <array>
 
 AppController::AppController(UserDefaults& defaults, ClockStore::Services services,
                              Notifications& notifications, std::optional<PadSession::Config> pad,
@@ -21,7 +23,7 @@ AppController::AppController(UserDefaults& defaults, ClockStore::Services servic
       m_overtime(new OvertimeNotifier(notifications, defaults, this)),
       m_padLink(new PadLink(pad ? std::move(*pad) : PadLink::standardConfig(), this)),
       m_shortcuts(new WindowShortcuts(this)), m_dialogs(new DialogHost(this)),
-      m_trayBus(QDBusConnection::sessionBus()) {
+      m_trayBus(QDBusConnection::sessionBus()), m_hotKeys(new HotKeys(this)) {
     for (auto changed :
          {&ClockStore::hasTokenChanged, &ClockStore::isBusyChanged, &ClockStore::stateChanged})
         connect(m_store, changed, this, &AppController::updateCanBackdate);
@@ -84,8 +86,50 @@ void AppController::applyPreferences() {
     // The time beside the tray symbol follows its option.
     if (m_statusItem)
         m_statusItem->refreshButton();
+    applyPadKeys();
     m_overtime->requestPermissionIfNeeded();
     emit preferencesApplied();
+}
+
+void AppController::applyPadKeys() {
+    const bool wanted = m_defaults.boolValue(Prefs::padKeys);
+    if (wanted == m_padKeysActive)
+        return;
+    m_padKeysActive = wanted;
+    m_hotKeys->unregisterAll();
+    if (!wanted)
+        return;
+    // The pad sends its keys as F17, F18 and F19.
+    const std::array keys{HotKeys::Key::F17, HotKeys::Key::F18, HotKeys::Key::F19};
+    for (int i = 0; i < 3; ++i) {
+        QPointer self(this);
+        m_hotKeys->registerKey(keys[i], quint32(i + 1), [self, key = i + 1] {
+            if (self)
+                self->padKey(key);
+        });
+    }
+}
+
+void AppController::padKey(int key) {
+    const QDateTime now = m_store->timeSource().now();
+    // A held key or a bouncing switch: the same key again this soon is one press.
+    if (m_lastPadKey && m_lastPadKey->key == key &&
+        m_lastPadKey->at.msecsTo(now) < padKeyRepeat.count())
+        return;
+    m_lastPadKey = LastPadKey{key, now};
+    switch (key) {
+    case 1:
+        toggleClock();
+        break;
+    case 2:
+        stop();
+        break;
+    case 3:
+        m_defaults.setValue(Prefs::showFloating, !m_defaults.boolValue(Prefs::showFloating));
+        break;
+    default:
+        break;
+    }
 }
 
 void AppController::startPadLink() {

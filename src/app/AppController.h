@@ -7,10 +7,12 @@
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
 class DialogHost;
+class HotKeys;
 class Notifications;
 class OvertimeNotifier;
 class PadLink;
@@ -63,6 +65,28 @@ public:
     // Asks first, then throws the running session away.
     void discardSession();
 
+    // The commands the desktop reaches by name (D-Bus ActivateAction, `tiklo --action`,
+    // the .desktop file's actions), in the order they are listed.
+    struct DesktopAction {
+        QString name;
+        QString description;
+    };
+    static const QList<DesktopAction>& desktopActions();
+    static QStringList actionNames();
+    // Runs the command named `name` as its menu item would, dialogs included; false
+    // (and nothing done) for a name not in `actionNames()`.
+    bool activateAction(const QString& name);
+    // Tiklo was started again while it runs. `activationToken` is the launcher's
+    // token for raising a window (Wayland or X11 startup id), empty when none came.
+    void reopen(const QString& activationToken);
+
+    // One press of a KD-7 key (1 = F17 toggles the clock, 2 = F18 stops, 3 = F19
+    // shows or hides the floating timer). A second press of the same key within
+    // `padKeyRepeat` is ignored.
+    void padKey(int key);
+    static constexpr std::chrono::milliseconds padKeyRepeat{300};
+    HotKeys& hotKeys() const { return *m_hotKeys; }
+
     bool canBackdate() const;
     bool inClockFlow() const { return m_inClockFlow; }
 
@@ -105,6 +129,9 @@ private:
     QCoro::Task<EntryLists> lookUpLists();
 
     void applyPreferences();
+    // Registers the three keys while the padKeys option is on; only a change of
+    // the option touches them.
+    void applyPadKeys();
     // The tray item, its commands handed to this controller.
     void createStatusItem();
     // Follows the pad's connection and starts the one-second pad timer.
@@ -123,4 +150,12 @@ private:
     std::unique_ptr<TimeSource::Timer> m_padTimer;
     bool m_inClockFlow = false;
     bool m_canBackdate = false;
+    HotKeys* m_hotKeys;
+    bool m_padKeysActive = false;
+    // The last key acted on and when, for the repeat filter.
+    struct LastPadKey {
+        int key;
+        QDateTime at;
+    };
+    std::optional<LastPadKey> m_lastPadKey;
 };

@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "service/TimebutlerClient.h"
 
+#include <QHash>
 #include <QPointer>
 #include <cmath>
 
@@ -78,6 +79,58 @@ void AppController::discardSession() {
         return;
     if (beginClockFlow())
         discardTask();
+}
+
+const QList<AppController::DesktopAction>& AppController::desktopActions() {
+    static const QList<DesktopAction> actions{
+        {QStringLiteral("toggle"),
+         QStringLiteral("Start, pause or resume the clock, by its state")},
+        {QStringLiteral("start"), QStringLiteral("Start the clock")},
+        {QStringLiteral("pause"), QStringLiteral("Pause the clock for a break")},
+        {QStringLiteral("resume"), QStringLiteral("Resume the clock after a break")},
+        {QStringLiteral("stop"), QStringLiteral("Stop the clock and save the session")},
+        {QStringLiteral("discard"), QStringLiteral("Discard the running session (asks first)")},
+        {QStringLiteral("backdate"), QStringLiteral("Forgot to clock in: record an earlier start")},
+        {QStringLiteral("toggle-floating"), QStringLiteral("Show or hide the floating timer")},
+    };
+    return actions;
+}
+
+QStringList AppController::actionNames() {
+    QStringList names;
+    for (const DesktopAction& action : desktopActions())
+        names << action.name;
+    return names;
+}
+
+bool AppController::activateAction(const QString& name) {
+    // The same members the menus call, so the same dialogs open and the same guards
+    // (busy, one clock flow at a time) hold.
+    static const QHash<QString, void (AppController::*)()> commands{
+        {QStringLiteral("toggle"), &AppController::toggleClock},
+        {QStringLiteral("start"), &AppController::start},
+        {QStringLiteral("pause"), &AppController::pause},
+        {QStringLiteral("resume"), &AppController::resume},
+        {QStringLiteral("stop"), &AppController::stop},
+        {QStringLiteral("discard"), &AppController::discardSession},
+        {QStringLiteral("backdate"), &AppController::backdate},
+    };
+    if (const auto it = commands.constFind(name); it != commands.constEnd()) {
+        (this->**it)();
+        return true;
+    }
+    if (name == QLatin1String("toggle-floating")) {
+        // As the tray's "Floating timer" item: the panel follows the option.
+        m_defaults.setValue(Prefs::showFloating, !m_defaults.boolValue(Prefs::showFloating));
+        return true;
+    }
+    return false;
+}
+
+void AppController::reopen(const QString& activationToken) {
+    // The settings window answers a reopen (brought forward, made when not yet there);
+    // until it exists there is nothing to show.
+    Q_UNUSED(activationToken);
 }
 
 bool AppController::beginClockFlow() {

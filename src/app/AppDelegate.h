@@ -1,28 +1,53 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
+#include <memory>
 
 class AppController;
+class AppInstance;
 class Notifications;
+class QDBusConnection;
 class SleepMonitor;
 
 // Sets the application up as a tray-only program and starts the one controller.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(QObject* parent = nullptr);
+    // `instance`: this process's hold on the app's bus name (see `claimInstance`); none
+    // when there is no session bus to hold it on.
+    explicit AppDelegate(std::unique_ptr<AppInstance> instance = nullptr,
+                         QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Names the application and keeps it running with no window open.
     static void configureApplication();
 
+    struct Claim {
+        // Owns `appId` on the bus; null when another Tiklo has it or there is no bus.
+        std::unique_ptr<AppInstance> instance;
+        // Another Tiklo runs and was asked to come forward: this process ends.
+        bool handedOver = false;
+    };
+    // Makes this process the session's one Tiklo, before anything else starts. When
+    // another one holds the name it gets Activate instead (retried for up to two
+    // seconds while it cannot answer; it holds the name from its very start).
+    static Claim claimInstance(const QDBusConnection& bus, const QString& appId);
+
     // Called once the event loop is about to run.
     void finishLaunching();
 
     AppController& controller() const { return *m_controller; }
+    AppInstance* instance() const { return m_instance; }
 
 private:
+    // Runs a desktop action; one that comes before the launch waits for it.
+    void runAction(const QString& name);
+
     SleepMonitor* m_sleep;
     Notifications* m_notifications;
     AppController* m_controller;
+    AppInstance* m_instance = nullptr;
+    bool m_launched = false;
+    QStringList m_pendingActions;
 };

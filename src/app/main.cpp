@@ -1,12 +1,76 @@
+#include "BuildConfig.h"
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "platform/AppInstance.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+QString appId() {
+    return QString::fromLatin1(BuildConfig::appId);
+}
+
+// --action: a call on the running Tiklo, nothing started, no window system needed.
+int runAction(int argc, char* argv[], const QString& name) {
+    QCoreApplication app(argc, argv);
+    // Whatever Qt has to say, the error output is the one line below.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const AppInstance::CallResult result = AppInstance::callAction(
+        QDBusConnection::sessionBus(), appId(), name, AppInstance::platformDataFromEnvironment());
+    if (result)
+        return CommandLine::exitOk;
+    print(stderr, CommandLine::errorLine(result.message) + u'\n');
+    return CommandLine::exitError;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = CommandLine::parse(arguments);
+    switch (line.mode()) {
+    case CommandLine::Mode::help:
+        print(stdout, CommandLine::helpText());
+        return CommandLine::exitOk;
+    case CommandLine::Mode::version:
+        print(stdout, CommandLine::versionText());
+        return CommandLine::exitOk;
+    case CommandLine::Mode::action:
+        return runAction(argc, argv, line.action());
+    case CommandLine::Mode::error:
+        if (line.namesOwnOption()) {
+            print(stderr, line.error() + u'\n');
+            return CommandLine::exitError;
+        }
+        break; // perhaps Qt's own options (-platform …), which QApplication takes
+    case CommandLine::Mode::run:
+        break;
+    }
+
     QApplication app(argc, argv);
+    if (line.mode() == CommandLine::Mode::error) {
+        const CommandLine rest = CommandLine::parse(QCoreApplication::arguments());
+        if (rest.mode() != CommandLine::Mode::run) {
+            print(stderr, rest.error() + u'\n');
+            return CommandLine::exitError;
+        }
+    }
     AppDelegate::configureApplication();
-    AppDelegate delegate;
+    // The name first: a second Tiklo must see it taken however early it comes.
+    AppDelegate::Claim claim = AppDelegate::claimInstance(QDBusConnection::sessionBus(), appId());
+    if (claim.handedOver)
+        return CommandLine::exitOk;
+    AppDelegate delegate(std::move(claim.instance));
     QTimer::singleShot(0, &delegate, &AppDelegate::finishLaunching);
     return QApplication::exec();
 }

@@ -1,7 +1,9 @@
 // The controller's clock commands: toggling by state, discarding after asking,
 // when a backdate may be offered, and one clock dialog at a time.
 #include "FlowFixture.h"
+#include "clock/Prefs.h"
 #include "dialogs/DialogHost.h"
+#include "platform/UserDefaults.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +13,8 @@ using Scripted = TimebutlerSim::Scripted;
 namespace {
 
 const QString cancelPath = QStringLiteral("time-clock/cancel");
+// Pad key presses as (key, ms since the first).
+using Presses = QList<QPair<int, int>>;
 
 } // namespace
 
@@ -68,6 +72,56 @@ private slots:
         QTRY_COMPARE(sim().requestsTo(sent).size(), 1);
         QTRY_VERIFY(!store().isBusy());
         QCOMPARE(sim().requests().size(), 1);
+    }
+
+    // Presses as (key, ms since the first); the requests they send.
+    // Key 1 toggles (idle → start, running → pause), key 2 stops.
+    void padKeysWithTheRepeatFilter_data() {
+        QTest::addColumn<Presses>("presses");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("one press") << Presses{{1, 0}} << QStringList{"start"};
+        QTest::newRow("twice within 0.3 s is once")
+            << Presses{{1, 0}, {1, 200}} << QStringList{"start"};
+        QTest::newRow("an ignored press does not extend the window")
+            << Presses{{1, 0}, {1, 200}, {1, 350}} << QStringList{"start", "pause"};
+        QTest::newRow("another key passes at once")
+            << Presses{{1, 0}, {2, 100}} << QStringList{"start", "stop"};
+        QTest::newRow("an unknown key counts for the filter only")
+            << Presses{{9, 0}, {9, 100}} << QStringList{};
+    }
+    void padKeysWithTheRepeatFilter() {
+        QFETCH(Presses, presses);
+        QFETCH(QStringList, sent);
+        // F18 stops without asking.
+        f->defaults->defaults().setValue(Prefs::confirmStop, false);
+        f->launch();
+        int at = 0;
+        for (const auto& [key, ms] : presses) {
+            f->time->advance(std::chrono::milliseconds(ms - at));
+            at = ms;
+            app().padKey(key);
+            QTRY_VERIFY(!store().isBusy());
+            QVERIFY(f->flowEnds());
+        }
+        QStringList commands;
+        for (const auto& request : sim().requests()) {
+            if (request.method == "POST")
+                commands << request.path.section(u'/', -1);
+        }
+        QCOMPARE(commands, sent);
+    }
+
+    void padKeyThreeShowsAndHidesTheFloatingTimer() {
+        f->launch();
+        auto& defaults = f->defaults->defaults();
+        const bool shown = defaults.boolValue(Prefs::showFloating);
+        app().padKey(3);
+        QCOMPARE(defaults.boolValue(Prefs::showFloating), !shown);
+        app().padKey(3); // too soon: the same press
+        QCOMPARE(defaults.boolValue(Prefs::showFloating), !shown);
+        f->time->advance(AppController::padKeyRepeat);
+        app().padKey(3);
+        QCOMPARE(defaults.boolValue(Prefs::showFloating), shown);
     }
 
     void aCommandWhileBusySendsNothing() {

@@ -20,6 +20,8 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth xdotool
   # real trays for the tray tests: an XEmbed-only one and a StatusNotifier host
   trayer xfce4-panel
+  # screens plugged and unplugged at run time (Qt's offscreen platform, from its private API)
+  qt6-base-private-dev
 )
 
 missing=()

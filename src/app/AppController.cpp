@@ -3,7 +3,11 @@
 #include "clock/OvertimeNotifier.h"
 #include "clock/Prefs.h"
 #include "dialogs/DialogHost.h"
+#include "floating/FloatingPanelController.h"
+#include "floating/KD7Colour.h"
+#include "menubar/FloatingMenu.h"
 #include "menubar/StatusItemController.h"
+#include "menubar/TrayMenu.h"
 #include "pad/HotKeys.h"
 #include "pad/PadLines.h"
 #include "pad/PadLink.h"
@@ -55,6 +59,7 @@ QCoro::Task<> AppController::launch() {
     // Window commands stand in for an application menu.
     m_shortcuts->install();
     createStatusItem();
+    createFloatingPanel();
 
     QPointer self(this);
     co_await m_store->boot();
@@ -82,10 +87,61 @@ void AppController::createStatusItem() {
         new StatusItemController(*m_store, m_defaults, std::move(actions), m_trayBus, this);
 }
 
+void AppController::createFloatingPanel() {
+    // The panel lives no longer than this controller, which owns it.
+    TimerActions actions;
+    actions.start = [this] { start(); };
+    actions.pause = [this] { pause(); };
+    actions.resume = [this] { resume(); };
+    actions.stop = [this] { stop(); };
+    actions.refresh = [this] { m_store->refresh(); };
+    actions.contextMenu = [this](QPoint at) { showFloatingContextMenu(at); };
+    m_floating =
+        new FloatingPanelController(*m_store, std::move(actions), m_dialogs->engine(), this);
+}
+
+MenuContent AppController::floatingContextMenu() {
+    FloatingMenuActions actions;
+    actions.start = [this] { start(); };
+    actions.pause = [this] { pause(); };
+    actions.resume = [this] { resume(); };
+    actions.stop = [this] { stop(); };
+    actions.refresh = [this] { m_store->refresh(); };
+    actions.backdate = [this] { backdate(); };
+    actions.discardSession = [this] { discardSession(); };
+    const FloatingStyle style = FloatingStyle::current(m_defaults);
+    actions.switchStyle = [this, style] {
+        const FloatingStyle other =
+            style == FloatingStyle::standard ? FloatingStyle::kd7 : FloatingStyle::standard;
+        m_defaults.setValue(Prefs::floatingStyle, other.rawValue());
+    };
+    actions.hideFloating = [this] { m_defaults.setValue(Prefs::showFloating, false); };
+    actions.openTimebutler = [this] { openTimebutler(); };
+    actions.canBackdate = [this] { return canBackdate(); };
+    return FloatingMenu::build(*m_store, style, actions);
+}
+
+void AppController::showFloatingContextMenu(QPoint at) {
+    if (!m_floatingMenu)
+        m_floatingMenu = new TrayMenu([this] { return floatingContextMenu(); }, this);
+    m_floatingMenu->popup(at);
+}
+
+void AppController::applyFloating() {
+    if (!m_floating)
+        return;
+    m_floating->apply(FloatingStyle::current(m_defaults), KD7Colour::current(m_defaults));
+    if (m_defaults.boolValue(Prefs::showFloating))
+        m_floating->show();
+    else
+        m_floating->hide();
+}
+
 void AppController::applyPreferences() {
     // The time beside the tray symbol follows its option.
     if (m_statusItem)
         m_statusItem->refreshButton();
+    applyFloating();
     applyPadKeys();
     m_overtime->requestPermissionIfNeeded();
     emit preferencesApplied();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/ClockStore.h"
+#include "menubar/MenuContent.h"
 #include "pad/PadSession.h"
 
 #include <QCoroTask>
@@ -12,11 +13,13 @@
 #include <optional>
 
 class DialogHost;
+class FloatingPanelController;
 class HotKeys;
 class Notifications;
 class OvertimeNotifier;
 class PadLink;
 class StatusItemController;
+class TrayMenu;
 class UserDefaults;
 class WindowShortcuts;
 
@@ -49,6 +52,15 @@ public:
     DialogHost& dialogs() const { return *m_dialogs; }
     // The tray item; made at launch.
     StatusItemController* statusItem() const { return m_statusItem; }
+    // The floating timer; made at launch.
+    FloatingPanelController* floating() const { return m_floating; }
+
+    // The floating timer's context menu as it would open now.
+    MenuContent floatingContextMenu();
+    // Opens that menu at `at` (screen coordinates).
+    void showFloatingContextMenu(QPoint at);
+    // The drawn context menu, once it has been opened.
+    TrayMenu* floatingMenu() const { return m_floatingMenu; }
 
     // Clock commands for the tray, the floating timer, the pad keys and the command
     // line. Each returns at once; the work goes on in a task. The store drops a
@@ -134,6 +146,11 @@ private:
     void applyPadKeys();
     // The tray item, its commands handed to this controller.
     void createStatusItem();
+    // The floating timer (hidden until the options show it), its buttons and
+    // context menu handed to this controller.
+    void createFloatingPanel();
+    // The floating timer's look and whether it shows, from the options.
+    void applyFloating();
     // Follows the pad's connection and starts the one-second pad timer.
     void startPadLink();
     // Each second: the overtime check, then the pad's lines while its display is on.
@@ -146,6 +163,8 @@ private:
     WindowShortcuts* m_shortcuts;
     DialogHost* m_dialogs;
     StatusItemController* m_statusItem = nullptr;
+    FloatingPanelController* m_floating = nullptr;
+    TrayMenu* m_floatingMenu = nullptr;
     QDBusConnection m_trayBus;
     std::unique_ptr<TimeSource::Timer> m_padTimer;
     bool m_inClockFlow = false;

@@ -14,7 +14,7 @@ Item {
     readonly property real pixel: 1.5
     readonly property real padX: 14
     readonly property real padY: 10
-    readonly property real cornerRadius: 15
+    property real cornerRadius: 15
 
     implicitWidth: canvas.implicitWidth + 2 * padX
     implicitHeight: canvas.implicitHeight + 2 * padY

@@ -48,5 +48,18 @@ struct MenuAction {
     std::function<void()> handler;
 };
 
+// A plain item; one whose command this build lacks (no handler) is shown but
+// cannot be chosen.
+inline MenuAction menuItem(const QString& key, const QString& title, std::function<void()> handler,
+                           const QString& shortcut = {}) {
+    MenuAction a;
+    a.key = key;
+    a.title = title;
+    a.shortcut = shortcut;
+    a.enabled = bool(handler);
+    a.handler = std::move(handler);
+    return a;
+}
+
 using MenuEntry = std::variant<MenuSeparator, MenuAction, MenuHeader, std::vector<MenuControl>>;
 using MenuContent = std::vector<MenuEntry>;

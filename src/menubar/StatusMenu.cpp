@@ -11,24 +11,12 @@ namespace {
 
 const QString notConnected = QStringLiteral("Not connected to Timebutler");
 
-MenuAction item(const QString& key, const QString& title, std::function<void()> handler,
-                const QString& shortcut = {}) {
-    MenuAction a;
-    a.key = key;
-    a.title = title;
-    a.shortcut = shortcut;
-    // An item whose command this build lacks is shown, but cannot be chosen.
-    a.enabled = bool(handler);
-    a.handler = std::move(handler);
-    return a;
-}
-
 // A check-marked item that writes the negation of a boolean option; the visible
 // effect follows from the app re-applying the options.
 MenuAction toggle(const QString& key, const QString& title, UserDefaults& defaults,
                   const QString& pref) {
-    MenuAction a =
-        item(key, title, [&defaults, pref] { defaults.setValue(pref, !defaults.boolValue(pref)); });
+    MenuAction a = menuItem(
+        key, title, [&defaults, pref] { defaults.setValue(pref, !defaults.boolValue(pref)); });
     a.checkable = true;
     a.checked = defaults.boolValue(pref);
     return a;
@@ -37,13 +25,13 @@ MenuAction toggle(const QString& key, const QString& title, UserDefaults& defaul
 void addFooter(MenuContent& menu, const StatusMenuActions& actions) {
     menu.emplace_back(MenuSeparator{});
     // The update item joins here once the app updates itself.
-    menu.emplace_back(item(QStringLiteral("open-timebutler"), QStringLiteral("Open Timebutler"),
-                           actions.openTimebutler));
-    menu.emplace_back(item(QStringLiteral("settings"), QStringLiteral("Settings…"),
-                           actions.openSettings, QStringLiteral("Ctrl+,")));
+    menu.emplace_back(menuItem(QStringLiteral("open-timebutler"), QStringLiteral("Open Timebutler"),
+                               actions.openTimebutler));
+    menu.emplace_back(menuItem(QStringLiteral("settings"), QStringLiteral("Settings…"),
+                               actions.openSettings, QStringLiteral("Ctrl+,")));
     menu.emplace_back(MenuSeparator{});
-    menu.emplace_back(item(QStringLiteral("quit"), QStringLiteral("Quit Tiklo"), actions.quit,
-                           QStringLiteral("Ctrl+Q")));
+    menu.emplace_back(menuItem(QStringLiteral("quit"), QStringLiteral("Quit Tiklo"), actions.quit,
+                               QStringLiteral("Ctrl+Q")));
 }
 
 bool timeShown(ClockState state) {
@@ -57,10 +45,10 @@ namespace StatusMenu {
 MenuContent build(ClockStore& store, UserDefaults& defaults, const StatusMenuActions& actions) {
     MenuContent menu;
     if (!store.hasToken()) {
-        menu.emplace_back(item(QStringLiteral("not-connected"), notConnected, {}));
+        menu.emplace_back(menuItem(QStringLiteral("not-connected"), notConnected, {}));
         menu.emplace_back(MenuSeparator{});
-        menu.emplace_back(item(QStringLiteral("set-up-token"), QStringLiteral("Set up token…"),
-                               actions.openSettings));
+        menu.emplace_back(menuItem(QStringLiteral("set-up-token"), QStringLiteral("Set up token…"),
+                                   actions.openSettings));
         addFooter(menu, actions);
         return menu;
     }
@@ -68,17 +56,17 @@ MenuContent build(ClockStore& store, UserDefaults& defaults, const StatusMenuAct
     menu.emplace_back(header(store));
     menu.emplace_back(MenuSeparator{});
     if (store.state() == ClockState::unknown) {
-        menu.emplace_back(
-            item(QStringLiteral("retry"), QStringLiteral("Retry"), [&store] { store.refresh(); }));
+        menu.emplace_back(menuItem(QStringLiteral("retry"), QStringLiteral("Retry"),
+                                   [&store] { store.refresh(); }));
     } else {
         menu.emplace_back(controls(store, actions));
     }
     if (actions.canBackdate && actions.canBackdate())
-        menu.emplace_back(item(QStringLiteral("backdate"), QStringLiteral("Forgot to clock in…"),
-                               actions.backdate));
+        menu.emplace_back(menuItem(QStringLiteral("backdate"),
+                                   QStringLiteral("Forgot to clock in…"), actions.backdate));
     if (store.canCancel())
-        menu.emplace_back(item(QStringLiteral("discard"), QStringLiteral("Discard session…"),
-                               actions.discardSession));
+        menu.emplace_back(menuItem(QStringLiteral("discard"), QStringLiteral("Discard session…"),
+                                   actions.discardSession));
     menu.emplace_back(MenuSeparator{});
     menu.emplace_back(toggle(QStringLiteral("floating-timer"), QStringLiteral("Floating timer"),
                              defaults, Prefs::showFloating));

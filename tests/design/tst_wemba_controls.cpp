@@ -223,7 +223,8 @@ private slots:
     }
 
     // The tool tip shows below a button once the pointer rests on it, and goes
-    // when the pointer leaves or presses.
+    // when the pointer leaves or presses. It is a window of its own, so a small
+    // window does not cut it off.
     void buttonToolTip() {
         QQuickWindow* window =
             show("WembaButton { objectName: 'button'; x: 40; y: 40; square: 32;"
@@ -232,32 +233,48 @@ private slots:
         QVERIFY(window);
         auto* button = find("button");
         const auto toolTipOf = [](QQuickItem* item) {
-            const auto children = item->findChildren<QObject*>(Qt::FindDirectChildrenOnly);
-            for (QObject* child : children) {
-                if (child->inherits("QQuickToolTip"))
+            const auto children = item->childItems();
+            for (QQuickItem* child : children) {
+                if (child->property("rested").isValid())
                     return child;
             }
-            return static_cast<QObject*>(nullptr);
+            return static_cast<QQuickItem*>(nullptr);
         };
-        QObject* tip = toolTipOf(button);
+        // The tool tip windows on the screen now.
+        const auto shownTips = [] {
+            QList<QWindow*> tips;
+            const auto windows = QGuiApplication::topLevelWindows();
+            for (QWindow* w : windows) {
+                if (w->isVisible() && w->type() == Qt::ToolTip)
+                    tips.append(w);
+            }
+            return tips;
+        };
+        QQuickItem* tip = toolTipOf(button);
         QVERIFY(tip);
         QCOMPARE(tip->property("text").toString(), QStringLiteral("Pause"));
-        QVERIFY(!tip->property("visible").toBool());
+        QVERIFY(shownTips().isEmpty());
 
         QTest::mouseMove(window, centreOf(button).toPoint());
-        QTRY_VERIFY(tip->property("visible").toBool());
-        QCOMPARE(tip->property("y").toReal(), button->height() + 6);
+        QTRY_COMPARE(shownTips().size(), 1);
+        QWindow* shown = shownTips().constFirst();
+        QVERIFY(shown->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        const QPoint below =
+            button->mapToGlobal(QPointF(button->width() / 2, button->height() + 6)).toPoint();
+        // Within the button's hover zoom.
+        QVERIFY2(qAbs(shown->y() - below.y()) <= 2, qPrintable(QString::number(shown->y())));
+        QVERIFY(qAbs(shown->x() + shown->width() / 2 - below.x()) <= 2);
         QTest::mouseMove(window, QPoint(5, 5));
-        QTRY_VERIFY(!tip->property("visible").toBool());
+        QTRY_VERIFY(shownTips().isEmpty());
 
         QTest::mouseMove(window, centreOf(button).toPoint());
-        QTRY_VERIFY(tip->property("visible").toBool());
+        QTRY_COMPARE(shownTips().size(), 1);
         QTest::mousePress(window, Qt::LeftButton, {}, centreOf(button).toPoint());
-        QTRY_VERIFY(!tip->property("visible").toBool());
+        QTRY_VERIFY(shownTips().isEmpty());
         QTest::mouseRelease(window, Qt::LeftButton, {}, centreOf(button).toPoint());
 
         // A button with no tool tip has nothing to show.
-        QObject* none = toolTipOf(find("plain"));
+        QQuickItem* none = toolTipOf(find("plain"));
         QVERIFY(none);
         QCOMPARE(none->property("text").toString(), QString());
     }

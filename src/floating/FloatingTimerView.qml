@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Layouts
+import Wemba
+import Tiklo
+
+// The standard floating timer: the running time and a status line on the left, the
+// clock's buttons on the right. The left part moves the panel and opens the
+// context menu.
+Item {
+    id: root
+
+    property alias store: timer.store
+    property FloatingActions actions
+    // Rounded corners where the desktop composites; square otherwise.
+    property bool rounded: true
+
+    implicitWidth: 256
+    implicitHeight: 76
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Tiklo floating timer")
+
+    FloatingTimerModel {
+        id: timer
+    }
+
+    Rectangle {
+        id: card
+        anchors.fill: parent
+        radius: root.rounded ? 16 : 0
+        color: Wemba.wmSurface
+        border.width: 1
+        border.color: Wemba.wmLine
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 12
+        spacing: 10
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            DragHandle {
+                id: handle
+                anchors.fill: parent
+                onMenuRequested: at => root.actions.contextMenu(at)
+
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Options")
+                Accessible.description: cardTip.text
+                Accessible.onPressAction: root.actions.contextMenu(handle.mapToGlobal(0, handle.height))
+
+                WembaToolTip {
+                    id: cardTip
+                    text: timer.toolTip
+                    visible: handle.hovered && !handle.pressed
+                }
+            }
+
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                spacing: 2
+
+                Text {
+                    id: bigTime
+                    width: parent.width
+                    text: timer.bigTime
+                    color: Wemba[timer.bigTimeColour]
+                    font: Wemba.font(26, Wemba.Weight.Bold, true)
+                    // Shrinks down to 70 % before it is cut.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: font.pointSize * 0.7
+                    minimumPixelSize: font.pixelSize * 0.7
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                Rectangle {
+                    visible: timer.showsPill
+                    width: pill.implicitWidth + 16
+                    height: pill.implicitHeight + 2
+                    radius: height / 2
+                    color: Wemba.wmWarnBg
+
+                    Text {
+                        id: pill
+                        anchors.centerIn: parent
+                        text: timer.pillText
+                        color: Wemba.wmWarnFg
+                        font: Wemba.font(12, Wemba.Weight.Bold, true)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+
+                Row {
+                    visible: !timer.showsPill
+                    width: parent.width
+                    spacing: 7
+
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 7
+                        height: 7
+                        radius: 3.5
+                        color: timer.dotIsRing ? "transparent" : Wemba[timer.dotColour]
+                        border.width: timer.dotIsRing ? 1.5 : 0
+                        border.color: Wemba[timer.dotColour]
+                    }
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 14
+                        text: timer.secondaryText
+                        color: Wemba[timer.secondaryColour]
+                        font: Wemba.font(12, Wemba.Weight.Medium, true)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+
+        // The right part: one of the three, at its natural size.
+        WembaButton {
+            visible: timer.controls === FloatingTimerModel.SetUp
+            text: qsTr("Set up")
+            kind: Wemba.ButtonKind.Primary
+            small: true
+            Layout.alignment: Qt.AlignVCenter
+            onClicked: root.actions.run("openSettings")
+        }
+
+        Item {
+            visible: timer.controls === FloatingTimerModel.Busy
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: 32
+            implicitHeight: 32
+
+            WembaSpinner {
+                anchors.centerIn: parent
+                size: 16
+            }
+        }
+
+        Row {
+            visible: timer.controls === FloatingTimerModel.Buttons
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 6
+
+            Repeater {
+                model: timer.buttons
+
+                WembaButton {
+                    required property var modelData
+                    kind: modelData.primary ? Wemba.ButtonKind.Primary : Wemba.ButtonKind.Ghost
+                    square: 32
+                    iconKind: modelData.icon
+                    iconSize: 15
+                    toolTip: modelData.toolTip
+                    enabled: modelData.enabled
+                    onClicked: root.actions.run(modelData.action)
+                }
+            }
+        }
+    }
+}

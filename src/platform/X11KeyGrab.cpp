@@ -157,7 +157,10 @@ bool X11KeyGrab::nativeEventFilter(const QByteArray& eventType, void* message, q
         return false;
     const auto* event = static_cast<const xcb_key_press_event_t*>(message);
     KeyState& key = m_keys[event->detail];
-    if (!key.grabbed || event->event != m_root)
+    // Usually on the root, through the grab; while one of our own windows holds the
+    // keyboard (an open menu), the server hands the key to that window instead, and
+    // it is still the pad's key.
+    if (!key.grabbed)
         return false;
 
     if (type == XCB_KEY_RELEASE) {

@@ -8,7 +8,9 @@
 #include "platform/X11KeyGrab.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -100,6 +102,20 @@ public:
 };
 
 using Runs = HotKeyRuns;
+
+// Counts the key presses a widget is given.
+class KeyCounter : public QObject {
+public:
+    explicit KeyCounter(int& count) : m_count(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int& m_count;
+};
 
 void registerAll(HotKeys& keys, Runs& runs) {
     keys.registerKey(HotKeys::Key::F17, 1, runs.action(1));
@@ -269,7 +285,8 @@ private slots:
         QTest::newRow("Shift held") << "S100 R180" << 0;
         QTest::newRow("Control held") << "C100 R180" << 0;
         QTest::newRow("Shift added while held") << "P100 S600 S633 R700" << 1;
-        QTest::newRow("on another window") << "W100 R180" << 0;
+        // Where one of our windows holds the keyboard (an open menu).
+        QTest::newRow("on our own window") << "W100 R180" << 1;
     }
     void aHeldKeyRunsOnce() {
         QFETCH(QString, events);
@@ -297,12 +314,48 @@ private slots:
                 QVERIFY(deliver(XCB_KEY_PRESS, F17, time, numLock));
                 break;
             case 'W':
-                QVERIFY(!deliver(XCB_KEY_PRESS, F17, time, 0, false));
+                QVERIFY(deliver(XCB_KEY_PRESS, F17, time, 0, false));
                 break;
             }
         }
         settle(seen);
         QCOMPARE(seen.ids, QList<quint32>(runs, 1u));
+    }
+
+    // An open menu of ours grabs the keyboard, so the server hands the key to the
+    // menu instead of the root's grab: it still acts, once, and the menu never sees it.
+    void aKeyReachesUsWhileOurMenuHoldsTheKeyboard() {
+        HotKeys keys;
+        Runs runs;
+        registerAll(keys, runs);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Item"));
+        int menuKeys = 0;
+        KeyCounter counter(menuKeys);
+        menu.installEventFilter(&counter);
+        menu.popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        // The server says the keyboard is taken when another client asks for it.
+        const auto keyboardTaken = [this] {
+            xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+                other.c,
+                xcb_grab_keyboard(other.c, 0, X11::root(other.c), XCB_CURRENT_TIME,
+                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                nullptr);
+            const bool taken = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+            if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
+                xcb_ungrab_keyboard(other.c, XCB_CURRENT_TIME);
+            free(reply);
+            other.sync();
+            return taken;
+        };
+        QTRY_VERIFY(keyboardTaken());
+
+        other.tap(F17);
+        QTRY_COMPARE(runs.ids, QList<quint32>{1});
+        QVERIFY(menu.isVisible());
+        QCOMPARE(menuKeys, 0);
+        menu.close();
     }
 
     // Events another client sent with SendEvent are not the keyboard's.

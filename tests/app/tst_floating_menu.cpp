@@ -57,6 +57,20 @@ class TestFloatingMenu : public QObject {
     UserDefaults& defaults() { return f->defaults->defaults(); }
     FloatingPanelController& floating() { return *f->controller->floating(); }
 
+    // The simulator's clock as `state` names it, before launch; "unknown" for the
+    // first `unknownAnswers` status requests.
+    void prepare(const QString& state, int unknownAnswers = 2) {
+        if (state == u"running" || state == u"busy")
+            sim().setRunning(f->ms(berlin(9, 0)));
+        if (state == u"paused")
+            sim().setPaused(f->ms(berlin(9, 0)), f->ms(berlin(10, 0)));
+        if (state == u"waiting")
+            sim().setWaiting(60);
+        if (state == u"unknown")
+            sim().scriptNext(statusPath, Scripted::json(200, {{"status", "somethingNew"}}),
+                             unknownAnswers);
+    }
+
 private slots:
     void init() { f = std::make_unique<FlowFixture>(berlin(10, 5)); }
     void cleanup() { f.reset(); }
@@ -95,14 +109,7 @@ private slots:
     void eachStateHasItsItems() {
         QFETCH(QString, state);
         QFETCH(QStringList, menu);
-        if (state == u"running" || state == u"busy")
-            sim().setRunning(f->ms(berlin(9, 0)));
-        if (state == u"paused")
-            sim().setPaused(f->ms(berlin(9, 0)), f->ms(berlin(10, 0)));
-        if (state == u"waiting")
-            sim().setWaiting(60);
-        if (state.startsWith(u"unknown"))
-            sim().scriptNext(statusPath, Scripted::json(200, {{"status", "somethingNew"}}), 2);
+        prepare(state);
         if (state == u"no token")
             await(f->controller->launch());
         else
@@ -172,12 +179,7 @@ private slots:
         QFETCH(QString, state);
         QFETCH(QString, item);
         QFETCH(QString, path);
-        if (state == u"running")
-            sim().setRunning(f->ms(berlin(9, 0)));
-        if (state == u"paused")
-            sim().setPaused(f->ms(berlin(9, 0)), f->ms(berlin(10, 0)));
-        if (state == u"unknown")
-            sim().scriptNext(statusPath, Scripted::json(200, {{"status", "somethingNew"}}), 1);
+        prepare(state, 1);
         f->launch();
         const MenuAction* action = find(f->controller->floatingContextMenu(), item);
         QVERIFY(action);

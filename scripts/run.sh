@@ -9,7 +9,8 @@
 # kept in your secret store under the development identity and removed on exit.
 # Without a desktop (or with TIKLO_RUN_PRIVATE=1) it runs in a private session:
 # its own D-Bus session bus, keyring and Xvfb. Stop with Ctrl+C.
-#   scripts/run.sh [--scenario NAME]      (timebutler-sim --help lists scenarios)
+#   scripts/run.sh [--no-token] [--scenario NAME]   (timebutler-sim --help lists scenarios;
+#   --no-token starts as the first time, without a token, with the settings open)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,5 +1,6 @@
 #include "app/AppController.h"
 
+#include "BuildConfig.h"
 #include "clock/OvertimeNotifier.h"
 #include "clock/Prefs.h"
 #include "dialogs/DialogHost.h"
@@ -11,9 +12,13 @@
 #include "pad/HotKeys.h"
 #include "pad/PadLines.h"
 #include "pad/PadLink.h"
+#include "platform/Autostart.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowShortcuts.h"
+#include "service/Keychain.h"
 #include "service/ServiceAddress.h"
+#include "settings/SettingsModel.h"
+#include "settings/SettingsWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -34,6 +39,26 @@ AppController::AppController(UserDefaults& defaults, ClockStore::Services servic
 }
 
 AppController::~AppController() = default;
+
+void AppController::setAutostart(std::unique_ptr<Autostart> autostart) {
+    m_autostart = std::move(autostart);
+}
+
+void AppController::openSettings(const QString& activationToken) {
+    if (!m_settings) {
+        if (!m_autostart)
+            m_autostart = std::make_unique<Autostart>(QString::fromLatin1(BuildConfig::appId),
+                                                      QCoreApplication::applicationFilePath());
+        m_settings = new SettingsModel(
+            *m_store, *m_autostart, [] { QDesktopServices::openUrl(tokenURL()); }, this);
+        m_settings->setPadKeysHint(m_hotKeys->problemText());
+        connect(m_hotKeys, &HotKeys::keysChanged, m_settings,
+                [this] { m_settings->setPadKeysHint(m_hotKeys->problemText()); });
+        m_settingsWindow = new SettingsWindow(*m_settings, m_dialogs->engine(), this);
+    }
+    m_settings->setKeyringAvailable(Keychain::isAvailable());
+    m_settingsWindow->show(activationToken);
+}
 
 QUrl AppController::timebutlerURL() {
     static const QUrl url = [] {
@@ -67,6 +92,9 @@ QCoro::Task<> AppController::launch() {
         co_return;
     applyPreferences();
     startPadLink();
+    // A first start: nothing works before a token is given.
+    if (!m_store->hasToken())
+        openSettings();
 
     // Every change of an option, the app's own writes included, re-applies them.
     connect(&m_defaults, &UserDefaults::changed, this, &AppController::applyPreferences);
@@ -81,6 +109,7 @@ void AppController::createStatusItem() {
     actions.backdate = [this] { backdate(); };
     actions.discardSession = [this] { discardSession(); };
     actions.openTimebutler = [this] { openTimebutler(); };
+    actions.openSettings = [this] { openSettings(); };
     actions.quit = [] { QCoreApplication::quit(); };
     actions.canBackdate = [this] { return canBackdate(); };
     m_statusItem =
@@ -95,6 +124,7 @@ void AppController::createFloatingPanel() {
     actions.resume = [this] { resume(); };
     actions.stop = [this] { stop(); };
     actions.refresh = [this] { m_store->refresh(); };
+    actions.openSettings = [this] { openSettings(); };
     actions.contextMenu = [this](QPoint at) { showFloatingContextMenu(at); };
     m_floating =
         new FloatingPanelController(*m_store, std::move(actions), m_dialogs->engine(), this);
@@ -117,6 +147,7 @@ MenuContent AppController::floatingContextMenu() {
     };
     actions.hideFloating = [this] { m_defaults.setValue(Prefs::showFloating, false); };
     actions.openTimebutler = [this] { openTimebutler(); };
+    actions.openSettings = [this] { openSettings(); };
     actions.canBackdate = [this] { return canBackdate(); };
     return FloatingMenu::build(*m_store, style, actions);
 }
@@ -169,9 +200,12 @@ void AppController::applyPadKeys() {
 void AppController::padKey(int key) {
     const QDateTime now = m_store->timeSource().now();
     // A held key or a bouncing switch: the same key again this soon is one press.
-    if (m_lastPadKey && m_lastPadKey->key == key &&
-        m_lastPadKey->at.msecsTo(now) < padKeyRepeat.count())
-        return;
+    // A clock set back since (a negative gap) is no repeat: the key must not go dead.
+    if (m_lastPadKey && m_lastPadKey->key == key) {
+        const qint64 gap = m_lastPadKey->at.msecsTo(now);
+        if (gap >= 0 && gap < padKeyRepeat.count())
+            return;
+    }
     m_lastPadKey = LastPadKey{key, now};
     switch (key) {
     case 1:

@@ -18,6 +18,9 @@ class HotKeys;
 class Notifications;
 class OvertimeNotifier;
 class PadLink;
+class SettingsModel;
+class SettingsWindow;
+class Autostart;
 class StatusItemController;
 class TrayMenu;
 class UserDefaults;
@@ -46,6 +49,14 @@ public:
 
     // Opens the service's login page in the default browser.
     void openTimebutler();
+    // Brings the settings window to the front, made on first opening.
+    // `activationToken` is a launcher's token for raising it, when one came.
+    void openSettings(const QString& activationToken = {});
+    // Made on the first opening of the settings.
+    SettingsModel* settings() const { return m_settings; }
+    SettingsWindow* settingsWindow() const { return m_settingsWindow; }
+    // Where "Open at login" is kept; tests point it at a folder of their own.
+    void setAutostart(std::unique_ptr<Autostart> autostart);
 
     ClockStore& store() const { return *m_store; }
     OvertimeNotifier& overtime() const { return *m_overtime; }
@@ -165,6 +176,9 @@ private:
     StatusItemController* m_statusItem = nullptr;
     FloatingPanelController* m_floating = nullptr;
     TrayMenu* m_floatingMenu = nullptr;
+    std::unique_ptr<Autostart> m_autostart;
+    SettingsModel* m_settings = nullptr;
+    SettingsWindow* m_settingsWindow = nullptr;
     QDBusConnection m_trayBus;
     std::unique_ptr<TimeSource::Timer> m_padTimer;
     bool m_inClockFlow = false;

@@ -128,9 +128,8 @@ bool AppController::activateAction(const QString& name) {
 }
 
 void AppController::reopen(const QString& activationToken) {
-    // The settings window answers a reopen (brought forward, made when not yet there);
-    // until it exists there is nothing to show.
-    Q_UNUSED(activationToken);
+    // Started again while running: the settings window is what there is to show.
+    openSettings(activationToken);
 }
 
 bool AppController::beginClockFlow() {

@@ -3,9 +3,12 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Wemba
 
-// A labelled on/off switch: the whole row toggles `checked` on a click.
+// A labelled on/off switch: the whole row toggles `checked` on a click. A
+// `description` shows as a smaller second line under the label.
 T.AbstractButton {
     id: control
+
+    property string description
 
     checkable: true
     hoverEnabled: true
@@ -21,6 +24,7 @@ T.AbstractButton {
     // and toggle actions, like toggle(), flip `checked` without `toggled` or
     // `clicked`; here they do what a click does.
     Accessible.name: text
+    Accessible.description: description
     Accessible.checkable: true
     Accessible.checked: checked
     Accessible.onPressAction: activate()
@@ -37,13 +41,26 @@ T.AbstractButton {
     contentItem: RowLayout {
         spacing: control.spacing
 
-        Text {
+        Column {
             Layout.fillWidth: true
-            text: control.text
-            font: control.font
-            color: Wemba.wmInk
-            elide: Text.ElideRight
-            visible: text !== ""
+            spacing: 2
+            visible: control.text !== ""
+
+            Text {
+                width: parent.width
+                text: control.text
+                font: control.font
+                color: Wemba.wmInk
+                elide: Text.ElideRight
+            }
+            Text {
+                width: parent.width
+                visible: control.description !== ""
+                text: control.description
+                font: Wemba.font(12)
+                color: Wemba.wmMute
+                elide: Text.ElideRight
+            }
         }
 
         Rectangle {

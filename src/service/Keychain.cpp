@@ -3,6 +3,8 @@
 #include "BuildConfig.h"
 
 #include <QCoroSignal>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QStringDecoder>
 #include <qt6keychain/keychain.h>
 
@@ -55,4 +57,19 @@ QCoro::Task<> Keychain::remove() const {
     QKeychain::DeletePasswordJob job(m_service);
     prepare(job);
     co_await run(job);
+}
+
+bool Keychain::isAvailable(const QDBusConnection& bus) {
+    QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;
+    if (!daemon)
+        return false;
+    const QString name = QStringLiteral("org.freedesktop.secrets");
+    if (daemon->isServiceRegistered(name))
+        return true;
+    const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(name);
+}
+
+bool Keychain::isAvailable() {
+    return isAvailable(QDBusConnection::sessionBus());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDBusConnection>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,11 @@ public:
     Keychain();
 
     const QString& service() const { return m_service; }
+
+    // Whether the session has a Secret Service (running, or started on demand) to
+    // keep the token in.
+    static bool isAvailable(const QDBusConnection& bus);
+    static bool isAvailable();
 
     // The stored token; nothing when there is none or the store can't be read.
     QCoro::Task<std::optional<QString>> read() const;

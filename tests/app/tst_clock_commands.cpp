@@ -124,6 +124,19 @@ private slots:
         QCOMPARE(defaults.boolValue(Prefs::showFloating), shown);
     }
 
+    // The system clock set back an hour after a press: the key is not taken for a
+    // repeat (which would keep it dead for that hour).
+    void aKeyStillActsAfterTheClockWentBack() {
+        f->launch();
+        auto& defaults = f->defaults->defaults();
+        const bool shown = defaults.boolValue(Prefs::showFloating);
+        app().padKey(3);
+        QCOMPARE(defaults.boolValue(Prefs::showFloating), !shown);
+        f->time->setNow(f->time->now().addSecs(-3600));
+        app().padKey(3);
+        QCOMPARE(defaults.boolValue(Prefs::showFloating), shown);
+    }
+
     void aCommandWhileBusySendsNothing() {
         f->launch();
         sim().setResponseDelay(200);

@@ -42,7 +42,7 @@ const MenuAction* find(const MenuContent& menu, const QString& title) {
 
 // The panel's own options at the end of every menu (no settings window yet).
 const QStringList footer{"Switch to KD-7 display style", "Hide floating timer", "Open Timebutler",
-                         "Settings… (off)"};
+                         "Settings…"};
 
 } // namespace
 
@@ -79,7 +79,7 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QStringList>("menu");
         QTest::newRow("no token") << "no token"
-                                  << QStringList{"Set up Timebutler… (off)", "---"} + footer;
+                                  << QStringList{"Set up Timebutler…", "---"} + footer;
         QTest::newRow("idle") << "idle"
                               << QStringList{"Start", "---", "Forgot to clock in…", "---"} + footer;
         // The session started 9:00, so an earlier start can be added.

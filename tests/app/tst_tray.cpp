@@ -46,7 +46,7 @@ QStringList lines(const TrayHost::MenuNode& root) {
     return out;
 }
 
-const QStringList footer{"---", "Open Timebutler", "Settings… [-]", "---", "Quit Tiklo"};
+const QStringList footer{"---", "Open Timebutler", "Settings…", "---", "Quit Tiklo"};
 const QStringList toggles{"---", "Floating timer [x]", "Time in menu bar [x]"};
 
 } // namespace
@@ -132,14 +132,13 @@ private slots:
         QTest::addColumn<QString>("tipText");
         QTest::addColumn<QStringList>("menu");
 
-        QTest::newRow("no token") << "no token"
-                                  << "exclamationmark.triangle"
-                                  << ""
-                                  << "Tiklo"
-                                  << "Not connected to Timebutler"
-                                  << (QStringList{"Not connected to Timebutler [-]", "---",
-                                                  "Set up token… [-]"} +
-                                      footer);
+        QTest::newRow("no token")
+            << "no token"
+            << "exclamationmark.triangle"
+            << ""
+            << "Tiklo"
+            << "Not connected to Timebutler"
+            << (QStringList{"Not connected to Timebutler [-]", "---", "Set up token…"} + footer);
         QTest::newRow("idle") << "idle"
                               << "stopwatch"
                               << ""

@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Window
+import Wemba
+import Tiklo
+
+// The settings: the token, the floating timer, general options, the overtime
+// reminder and the KD-7 pad, one card each, and a footer with the version.
+// Every control is bound to the model.
+Rectangle {
+    id: root
+
+    required property SettingsModel model
+    readonly property var store: model.store
+
+    implicitWidth: 520
+    implicitHeight: column.implicitHeight + 22
+    color: Wemba.wmApfel
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Tiklo settings")
+
+    WembaButton {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 12
+        kind: Wemba.ButtonKind.Ghost
+        small: true
+        square: 28
+        iconKind: Wemba.IconKind.Close
+        iconSize: 12
+        toolTip: qsTr("Close")
+        onClicked: root.Window.window.close()
+    }
+
+    // The background moves the window (it has no title bar).
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) root.Window.window.startSystemMove()
+    }
+
+    ColumnLayout {
+        id: column
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 22
+        anchors.rightMargin: 22
+        spacing: 12
+
+        WembaLockup {
+            name: "Tiklo"
+            Layout.topMargin: 34
+            Layout.leftMargin: 2
+            Layout.rightMargin: 2
+            Layout.bottomMargin: 10
+        }
+
+        TokenCard {
+            model: root.model
+        }
+
+        WembaCard {
+            title: qsTr("Floating timer")
+
+            WembaSwitch {
+                text: qsTr("Show floating timer")
+                checked: root.model.showFloating
+                onToggled: root.model.showFloating = checked
+            }
+            SettingsRow {
+                label: qsTr("Style")
+                WembaSegmented {
+                    options: root.model.floatingStyles
+                    selection: root.model.floatingStyle
+                    onActivated: value => root.model.floatingStyle = value
+                    Accessible.name: qsTr("Style")
+                }
+            }
+            SettingsRow {
+                visible: root.model.floatingStyle === "kd7"
+                label: qsTr("Display colour")
+                WembaSegmented {
+                    options: root.model.kd7Colours
+                    selection: root.model.kd7Colour
+                    onActivated: value => root.model.kd7Colour = value
+                    Accessible.name: qsTr("Display colour")
+                }
+            }
+        }
+
+        WembaCard {
+            title: qsTr("General")
+
+            WembaSwitch {
+                text: qsTr("Running time in the menu bar")
+                checked: root.model.showMenuBarTime
+                onToggled: root.model.showMenuBarTime = checked
+            }
+            WembaSwitch {
+                text: qsTr("Ask for project and note when stopping")
+                checked: root.model.confirmStop
+                onToggled: root.model.confirmStop = checked
+            }
+            WembaSwitch {
+                text: qsTr("Open at login")
+                checked: root.model.launchAtLogin
+                onToggled: root.model.launchAtLogin = checked
+            }
+        }
+
+        WembaCard {
+            title: qsTr("Overtime")
+            description: qsTr("One reminder when a session passes the limit. The timer then shows how far over you are.")
+
+            WembaSwitch {
+                text: qsTr("Remind me")
+                checked: root.model.overtimeReminder
+                onToggled: root.model.overtimeReminder = checked
+            }
+            SettingsRow {
+                visible: root.model.overtimeReminder
+                label: qsTr("Overtime after")
+                OvertimeStepper {
+                    model: root.model
+                }
+            }
+        }
+
+        WembaCard {
+            title: qsTr("KD-7 pad")
+
+            Row {
+                spacing: 6
+                Layout.topMargin: -10
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 7
+                    height: 7
+                    radius: 3.5
+                    color: root.store.padConnected ? Wemba.wmStylo : "transparent"
+                    border.width: root.store.padConnected ? 0 : 1.5
+                    border.color: Wemba.wmLine2
+                }
+                Text {
+                    text: root.store.padConnected ? qsTr("Display connected") : qsTr("No KD-7 display found")
+                    font: Wemba.font(12.5)
+                    color: Wemba.wmMute
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            WembaSwitch {
+                text: qsTr("Show the status on the display")
+                checked: root.model.padDisplay
+                onToggled: root.model.padDisplay = checked
+            }
+            WembaSwitch {
+                text: qsTr("Keys")
+                description: qsTr("F17 start / pause · F18 stop · F19 floating timer")
+                checked: root.model.padKeys
+                onToggled: root.model.padKeys = checked
+            }
+            Text {
+                visible: root.model.padKeysHint !== ""
+                Layout.fillWidth: true
+                text: root.model.padKeysHint
+                wrapMode: Text.Wrap
+                font: Wemba.font(12)
+                color: Wemba.wmMute
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+
+        WembaNotice {
+            visible: root.model.feedback !== ""
+            kind: Wemba.NoticeKind.Error
+            text: root.model.feedback
+            Layout.fillWidth: true
+        }
+
+        RowLayout {
+            spacing: 10
+            Layout.leftMargin: 2
+            Layout.rightMargin: 2
+            Layout.topMargin: 2
+
+            Text {
+                Layout.fillWidth: true
+                text: qsTr("Tiklo %1 · a personal helper, not made by Timebutler").arg(root.model.version)
+                font: Wemba.font(12)
+                color: Wemba.wmMute
+                elide: Text.ElideRight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+}

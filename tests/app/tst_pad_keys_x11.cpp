@@ -3,6 +3,7 @@
 // also looks at the floating timer's window as a window manager would and plays
 // another program that wants the keys once the app lets go of them.
 #include "FlowFixture.h"
+#include "XTestClient.h"
 #include "clock/Prefs.h"
 #include "dialogs/DialogHost.h"
 #include "floating/FloatingPanelController.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-constexpr std::uint8_t F17 = 195;
-constexpr std::uint8_t F18 = 196;
-constexpr std::uint8_t F19 = 197;
-constexpr std::uint32_t numLockSym = 0xff7f;
-constexpr std::uint32_t capsLockSym = 0xffe5;
+using namespace XKeys;
 constexpr std::uint32_t shiftSym = 0xffe1;
 constexpr std::uint32_t controlSym = 0xffe3;
 
@@ -46,83 +43,8 @@ struct PanelWindow {
 
 // Another X client: types through XTest, reads other clients' windows and may hold
 // grabs of its own.
-class OtherClient {
+class OtherClient : public XTestClient {
 public:
-    OtherClient() : c(xcb_connect(nullptr, nullptr)) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        root = screen->root;
-        screenSize = QSize(screen->width_in_pixels, screen->height_in_pixels);
-    }
-    ~OtherClient() { xcb_disconnect(c); }
-
-    void key(std::uint8_t type, std::uint8_t keycode) {
-        xcb_test_fake_input(c, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    }
-    void press(std::uint8_t keycode) { key(XCB_KEY_PRESS, keycode); }
-    void release(std::uint8_t keycode) { key(XCB_KEY_RELEASE, keycode); }
-    void tap(std::uint8_t keycode) {
-        press(keycode);
-        release(keycode);
-        sync();
-    }
-    // Returns once the server has handled everything sent so far.
-    void sync() { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
-
-    bool grab(std::uint8_t keycode, std::uint16_t modifiers) {
-        xcb_generic_error_t* error =
-            xcb_request_check(c, xcb_grab_key_checked(c, 0, root, modifiers, keycode,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        free(error);
-        return !error;
-    }
-    void ungrab(std::uint8_t keycode, std::uint16_t modifiers) {
-        xcb_ungrab_key(c, keycode, root, modifiers);
-        sync();
-    }
-
-    std::uint8_t keycodeOf(std::uint32_t keysym) {
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        auto* map = xcb_get_keyboard_mapping_reply(
-            c,
-            xcb_get_keyboard_mapping(c, setup->min_keycode,
-                                     std::uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-            nullptr);
-        std::uint8_t found = 0;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-        for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(map) && !found; ++i) {
-            if (syms[i] == keysym)
-                found = std::uint8_t(setup->min_keycode + i / map->keysyms_per_keycode);
-        }
-        free(map);
-        return found;
-    }
-
-    // The keyboard's modifier state as the server has it now.
-    std::uint16_t modifiers() {
-        auto* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
-        const std::uint16_t mask = reply ? reply->mask & 0xff : 0;
-        free(reply);
-        return mask;
-    }
-
-    // Lights a lock; false when it was lit already or does not light.
-    bool light(std::uint32_t lockSym) {
-        const std::uint16_t before = modifiers();
-        tap(keycodeOf(lockSym));
-        return (modifiers() & ~before) != 0;
-    }
-    // Lock modifiers a test turned on are off again for the next test and program.
-    void locksOff() {
-        for (std::uint32_t sym : {numLockSym, capsLockSym}) {
-            const std::uint16_t before = modifiers();
-            const std::uint8_t code = keycodeOf(sym);
-            tap(code);
-            // Tapping an unlit lock lights it: tap again then.
-            if ((modifiers() & ~before) != 0)
-                tap(code);
-        }
-    }
-
     xcb_atom_t atom(const char* name) {
         auto* reply = xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, std::uint16_t(qstrlen(name)), name), nullptr);
@@ -170,10 +92,6 @@ public:
             w.opacity = opacity.first();
         return w;
     }
-
-    xcb_connection_t* c;
-    xcb_window_t root;
-    QSize screenSize;
 };
 
 } // namespace

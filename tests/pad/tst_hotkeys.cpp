@@ -3,6 +3,7 @@
 // holds a key. Held keys are played with crafted events handed to the application's
 // native event filters, since the server never repeats XTest keys.
 #include "HotKeyTesting.h"
+#include "XTestClient.h"
 #include "pad/HotKeys.h"
 #include "platform/X11.h"
 #include "platform/X11KeyGrab.h"
@@ -22,84 +23,9 @@
 
 namespace {
 
-constexpr std::uint8_t F17 = 195;
-constexpr std::uint8_t F18 = 196;
-constexpr std::uint8_t F19 = 197;
-constexpr std::uint32_t numLockSym = 0xff7f;
-constexpr std::uint32_t capsLockSym = 0xffe5;
+using namespace XKeys;
 
-// Another X client: types through XTest and may hold grabs of its own.
-class OtherClient {
-public:
-    OtherClient() : c(xcb_connect(nullptr, nullptr)) {
-        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    }
-    ~OtherClient() { xcb_disconnect(c); }
-
-    void key(std::uint8_t type, std::uint8_t keycode) {
-        xcb_test_fake_input(c, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    }
-    void press(std::uint8_t keycode) { key(XCB_KEY_PRESS, keycode); }
-    void release(std::uint8_t keycode) { key(XCB_KEY_RELEASE, keycode); }
-    void tap(std::uint8_t keycode) {
-        press(keycode);
-        release(keycode);
-        sync();
-    }
-    // Returns once the server has handled everything sent so far.
-    void sync() { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
-
-    bool grab(std::uint8_t keycode, std::uint16_t modifiers) {
-        xcb_generic_error_t* error =
-            xcb_request_check(c, xcb_grab_key_checked(c, 0, root, modifiers, keycode,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        free(error);
-        return !error;
-    }
-    void ungrab(std::uint8_t keycode, std::uint16_t modifiers) {
-        xcb_ungrab_key(c, keycode, root, modifiers);
-        sync();
-    }
-
-    std::uint8_t keycodeOf(std::uint32_t keysym) {
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        auto* map = xcb_get_keyboard_mapping_reply(
-            c,
-            xcb_get_keyboard_mapping(c, setup->min_keycode,
-                                     std::uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-            nullptr);
-        std::uint8_t found = 0;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-        for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(map) && !found; ++i) {
-            if (syms[i] == keysym)
-                found = std::uint8_t(setup->min_keycode + i / map->keysyms_per_keycode);
-        }
-        free(map);
-        return found;
-    }
-
-    // The keyboard's modifier state as the server has it now.
-    std::uint16_t modifiers() {
-        auto* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
-        const std::uint16_t mask = reply ? reply->mask & 0xff : 0;
-        free(reply);
-        return mask;
-    }
-
-    // Whether a press of `keycode` reached this client (through its own grab).
-    bool received(std::uint8_t keycode) {
-        bool seen = false;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7f) == XCB_KEY_PRESS)
-                seen = seen || reinterpret_cast<xcb_key_press_event_t*>(e)->detail == keycode;
-            free(e);
-        }
-        return seen;
-    }
-
-    xcb_connection_t* c;
-    xcb_window_t root;
-};
+using OtherClient = XTestClient;
 
 using Runs = HotKeyRuns;
 
@@ -148,18 +74,6 @@ class TestHotKeys : public QObject {
 private:
     OtherClient other;
 
-    // Lock modifiers a test turned on are off again for the next.
-    void locksOff() {
-        for (std::uint32_t sym : {numLockSym, capsLockSym}) {
-            const std::uint16_t before = other.modifiers();
-            const std::uint8_t code = other.keycodeOf(sym);
-            other.tap(code);
-            // Tapping an unlit lock lights it: tap again then.
-            if ((other.modifiers() & ~before) != 0)
-                other.tap(code);
-        }
-    }
-
     // Presses F19 and waits for its action, so everything typed before has been
     // handled: the runs before it are all there will be.
     void settle(Runs& runs) {
@@ -179,7 +93,7 @@ private slots:
     }
 
     void cleanup() {
-        locksOff();
+        other.locksOff();
         QCOMPARE(X11KeyGrab::installedFilters(), 0);
     }
 

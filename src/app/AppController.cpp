@@ -38,7 +38,12 @@ AppController::AppController(UserDefaults& defaults, ClockStore::Services servic
         connect(m_store, changed, this, &AppController::updateCanBackdate);
 }
 
-AppController::~AppController() = default;
+AppController::~AppController() {
+    // The windows' views read the store and the settings: they go first.
+    delete m_settingsWindow;
+    delete m_settings;
+    delete m_floating;
+}
 
 void AppController::setAutostart(std::unique_ptr<Autostart> autostart) {
     m_autostart = std::move(autostart);

@@ -65,8 +65,11 @@ QCoro::Task<> ClockStore::refresh() {
     if (!m_hasToken)
         co_return;
     QPointer self(this);
+    // An answer for a token that was replaced or removed meanwhile is not ours.
+    const quint64 token = m_tokenGeneration;
+    const auto stale = [&self, token] { return !self || self->m_tokenGeneration != token; };
     Result<ClockStatus> status = co_await m_client->status();
-    if (!self)
+    if (stale())
         co_return;
     if (!status) {
         if (status.error().kind() == APIError::Kind::noToken) {
@@ -81,14 +84,14 @@ QCoro::Task<> ClockStore::refresh() {
     setErrorMessage(std::nullopt);
 
     Result<WorkSummary> summary = co_await m_client->workSummary();
-    if (!self)
+    if (stale())
         co_return;
     if (summary)
         setTodayWorkedMinutes(summary.value().workedMinutes);
 
     if (!m_userName) {
         Result<UserProfile> profile = co_await m_client->profile();
-        if (!self)
+        if (stale())
             co_return;
         if (profile)
             setUserName(profile.value().name);
@@ -105,16 +108,19 @@ QCoro::Task<bool> ClockStore::setToken(QString token) {
     co_await m_services.keychain.save(trimmed);
     if (!self)
         co_return false;
+    ++m_tokenGeneration;
     m_client->setToken(trimmed);
     setHasToken(true);
     setUserName(std::nullopt);
+    const quint64 generation = m_tokenGeneration;
     co_await refresh();
-    if (!self)
+    if (!self || m_tokenGeneration != generation)
         co_return false;
     co_return !m_errorMessage || state() != ClockState::unknown;
 }
 
 void ClockStore::removeToken() {
+    ++m_tokenGeneration;
     m_services.keychain.remove();
     m_client->setToken(std::nullopt);
     setHasToken(false);

@@ -202,6 +202,8 @@ private:
     QDateTime m_fetchedAt;
     QDateTime m_now;
     bool m_hasToken = false;
+    // Counts token changes, so an answer for an earlier token is dropped.
+    quint64 m_tokenGeneration = 0;
     bool m_isBusy = false;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_notice;

@@ -1,0 +1,839 @@
+// The settings window of a launched app against the simulator, used as a person
+// would: its controls found by their text, clicked and typed into with real mouse
+// and key events; the token checked by the simulator and kept in the test
+// session's keyring; "Open at login" in a folder of the test's own.
+#include "FlowFixture.h"
+#include "clock/Prefs.h"
+#include "floating/FloatingPanelController.h"
+#include "floating/KD7Colour.h"
+#include "platform/Autostart.h"
+#include "platform/UserDefaults.h"
+#include "settings/SettingsModel.h"
+#include "settings/SettingsWindow.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+using Scripted = TimebutlerSim::Scripted;
+
+namespace {
+
+const QString statusPath = QStringLiteral("time-clock/status");
+const QString appId = QStringLiteral("app.tiklo.Tiklo");
+const QString program = QStringLiteral("/opt/tiklo/bin/tiklo");
+const QString userName = QStringLiteral("Alex Example");
+const QString howToGetAToken =
+    QStringLiteral("Create a personal token in Timebutler under Settings › My account › API "
+                   "tokens. Your admin has to enable API v2.");
+const QString whereItIsKept = QStringLiteral("Personal token, stored in your system keyring.");
+const QString noSpacesText =
+    QStringLiteral("A token has no spaces, line breaks or other special characters. Copy just "
+                   "the token from Timebutler and paste it again.");
+const QString tooLongText = QStringLiteral(
+    "This is too long to be a token. Copy just the token from Timebutler and paste it again.");
+const QString loginProblem = QStringLiteral("Couldn't change “Open at login”: ");
+
+QQuickItem* find(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) {
+    // isVisible() is false under a hidden parent too, so hidden rows count as gone.
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (match(root))
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = find(child, match))
+            return found;
+    return nullptr;
+}
+
+bool isButton(const QQuickItem* item) {
+    return item->inherits("QQuickAbstractButton");
+}
+
+// The settings window as a person uses it: the DialogDriver's ways on the window
+// the controller keeps for its settings.
+class SettingsDriver {
+public:
+    explicit SettingsDriver(AppController& controller) : m_controller(controller) {}
+
+    SettingsWindow* settings() const { return m_controller.settingsWindow(); }
+    QQuickWindow* window() const { return settings() ? settings()->window() : nullptr; }
+    SettingsModel& model() const { return *m_controller.settings(); }
+
+    // True once the window is shown, exposed and active.
+    bool waitShown() {
+        if (!QTest::qWaitFor([this] { return window() && window()->isVisible(); }, 10000))
+            return false;
+        return QTest::qWaitForWindowExposed(window()) && QTest::qWaitForWindowActive(window());
+    }
+
+    // A visible button, switch or option titled `text`.
+    QQuickItem* button(const QString& text) const {
+        return find(root(), [&](QQuickItem* item) {
+            return isButton(item) && item->property("text").toString() == text;
+        });
+    }
+    // A button that shows only an icon, by what it is called.
+    QQuickItem* iconButton(const QString& name) const {
+        return find(root(), [&](QQuickItem* item) {
+            return isButton(item) && (item->property("label").toString() == name ||
+                                      item->property("toolTip").toString() == name);
+        });
+    }
+    QQuickItem* field() const {
+        return find(root(), [](QQuickItem* item) { return item->objectName() == u"tokenField"; });
+    }
+    // Whether some visible item (a label, a button, a notice) shows `text`.
+    bool shows(const QString& text) const {
+        return find(root(), [&](QQuickItem* item) {
+                   return item->property("text").toString() == text;
+               }) != nullptr;
+    }
+    // The text of the visible item whose text starts with `start`, or nothing.
+    std::optional<QString> textStarting(const QString& start) const {
+        QQuickItem* item = find(root(), [&](QQuickItem* item) {
+            return item->property("text").toString().startsWith(start);
+        });
+        if (!item)
+            return std::nullopt;
+        return item->property("text").toString();
+    }
+    bool checked(const QString& text) const {
+        QQuickItem* item = button(text);
+        return item && item->property("checked").toBool();
+    }
+
+    void click(QQuickItem* item) {
+        QVERIFY(item && window());
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    // Clicks the visible button titled `text`; false when there is none.
+    bool press(const QString& text) {
+        QQuickItem* item = button(text);
+        if (!item)
+            return false;
+        click(item);
+        return true;
+    }
+    // Clicks into the token field and types `text`, key by key.
+    void type(const QString& text) {
+        QQuickItem* item = field();
+        QVERIFY(item);
+        click(item);
+        QVERIFY(item->hasActiveFocus());
+        for (QChar c : text)
+            QTest::keyClick(window(), char(c.toLatin1()));
+    }
+    // Clicks into the token field and pastes `text` over whatever it held.
+    void paste(const QString& text) {
+        QQuickItem* item = field();
+        QVERIFY(item);
+        click(item);
+        QVERIFY(item->hasActiveFocus());
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_V, Qt::ControlModifier);
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window(), key, modifiers);
+    }
+
+private:
+    QQuickItem* root() const { return window() ? window()->contentItem() : nullptr; }
+
+    AppController& m_controller;
+};
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FlowFixture> f;
+    std::unique_ptr<QTemporaryDir> configHome;
+    std::unique_ptr<SettingsDriver> ui;
+
+    TimebutlerSim& sim() { return *f->sim; }
+    UserDefaults& defaults() { return f->defaults->defaults(); }
+    SettingsModel& model() { return ui->model(); }
+    QString autostartFile() const {
+        return configHome->filePath(QStringLiteral("autostart/") + appId +
+                                    QStringLiteral(".desktop"));
+    }
+    std::optional<QString> storedToken() { return await(f->keychain.read()); }
+    // How often `key` was written, as `spy` on UserDefaults::changed saw it.
+    static int writesOf(const QSignalSpy& spy, const QString& key) {
+        return int(std::count_if(spy.begin(), spy.end(),
+                                 [&](const QList<QVariant>& args) { return args[0] == key; }));
+    }
+
+    // Launches with the fixture's token (or with none, where the window opens by
+    // itself); true once the window shows.
+    [[nodiscard]] bool launch(bool withToken = true) {
+        if (withToken) {
+            f->launch();
+            f->controller->openSettings();
+        } else {
+            await(f->controller->launch());
+        }
+        return ui->waitShown();
+    }
+
+    // Types (or pastes) `text` into the token field and presses Connect.
+    void connectWith(const QString& text, bool pasted = false) {
+        if (pasted)
+            ui->paste(text);
+        else
+            ui->type(text);
+        QVERIFY(ui->press(QStringLiteral("Connect")));
+    }
+
+    bool connected() const {
+        return ui->shows(QStringLiteral("Connected as ") + userName) &&
+               ui->button(QStringLiteral("Replace")) && ui->button(QStringLiteral("Remove")) &&
+               !ui->field();
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<FlowFixture>(berlin(10, 5));
+        // Never the session's own autostart folder.
+        configHome = std::make_unique<QTemporaryDir>();
+        f->controller->setAutostart(std::make_unique<Autostart>(
+            appId, program, configHome->path(),
+            QStringList{configHome->filePath(QStringLiteral("system"))}));
+        ui = std::make_unique<SettingsDriver>(*f->controller);
+    }
+    void cleanup() {
+        ui.reset();
+        f.reset();
+        configHome.reset();
+    }
+
+    void firstStartOpensTheTokenField() {
+        QVERIFY(launch(false));
+        QVERIFY(ui->window()->isVisible());
+        QQuickItem* field = ui->field();
+        QVERIFY(field);
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("placeholderText").toString(),
+                 QStringLiteral("Personal access token"));
+        QVERIFY(ui->shows(howToGetAToken));
+        QVERIFY(!ui->button(QStringLiteral("Cancel")));
+        QVERIFY(!ui->button(QStringLiteral("Replace")));
+        QQuickItem* connect = ui->button(QStringLiteral("Connect"));
+        QVERIFY(connect);
+        QVERIFY(!connect->isEnabled());
+        QVERIFY(sim().requests().isEmpty());
+    }
+
+    void aWorkingTokenConnects_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<bool>("byReturn");
+
+        QTest::newRow("typed, Connect") << FlowFixture::token << false << false;
+        QTest::newRow("typed, Return") << FlowFixture::token << false << true;
+        QTest::newRow("pasted with a line break") << FlowFixture::token + u'\n' << true << false;
+        QTest::newRow("pasted with spaces around")
+            << QStringLiteral("  ") + FlowFixture::token + QStringLiteral(" \n") << true << false;
+    }
+    void aWorkingTokenConnects() {
+        QFETCH(QString, input);
+        QFETCH(bool, pasted);
+        QFETCH(bool, byReturn);
+        QVERIFY(launch(false));
+        if (pasted)
+            ui->paste(input);
+        else
+            ui->type(input);
+        QCOMPARE(model().tokenInput(), input);
+        QPointer<QQuickItem> field = ui->field();
+        if (byReturn)
+            ui->key(Qt::Key_Return);
+        else
+            QVERIFY(ui->press(QStringLiteral("Connect")));
+
+        QTRY_VERIFY(connected());
+        QTRY_VERIFY(!model().isChecking());
+        QCOMPARE(storedToken(), std::optional(FlowFixture::token));
+        QCOMPARE(model().tokenInput(), QString());
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(ui->shows(whereItIsKept));
+        QCOMPARE(model().feedback(), QString());
+        QCOMPARE(sim().requestsTo(statusPath).size(), 1);
+    }
+
+    void aRefusedTokenStaysToBeCorrected_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("scripted401");
+
+        QTest::newRow("not the service's token") << QStringLiteral("wrong-token") << false;
+        QTest::newRow("status answers 401") << FlowFixture::token << true;
+    }
+    void aRefusedTokenStaysToBeCorrected() {
+        QFETCH(QString, input);
+        QFETCH(bool, scripted401);
+        if (scripted401)
+            sim().scriptNext(statusPath, Scripted::message(401, QStringLiteral("Unauthorized")));
+        QVERIFY(launch(false));
+        connectWith(input);
+        QTRY_VERIFY(!model().isChecking());
+
+        // The store's text for a refused token, in the window's notice.
+        const QString refused = QStringLiteral("Token invalid or revoked");
+        QCOMPARE(model().feedback(), refused);
+        QVERIFY(ui->shows(refused));
+        QCOMPARE(sim().requestsTo(statusPath).size(), 1);
+        QVERIFY(!ui->shows(QStringLiteral("Connected as ") + userName));
+        // The typed text stays, to be corrected in the field.
+        QCOMPARE(model().tokenInput(), input);
+        // The refused token is kept, marked as not working: "Connected" with the
+        // store's error under it, and Replace to correct it.
+        QVERIFY(!ui->field());
+        QVERIFY(ui->shows(QStringLiteral("Connected")));
+        QCOMPARE(storedToken(), std::optional(input));
+        QVERIFY(ui->press(QStringLiteral("Replace")));
+        QTRY_VERIFY(ui->field());
+        QVERIFY(ui->button(QStringLiteral("Cancel")));
+        QCOMPARE(ui->field()->property("text").toString(), input);
+
+        // Corrected, it connects and the problem is gone.
+        sim().setToken(input);
+        QVERIFY(ui->press(QStringLiteral("Connect")));
+        QTRY_VERIFY(connected());
+        QCOMPARE(model().feedback(), QString());
+        QCOMPARE(storedToken(), std::optional(input));
+    }
+
+    void onlySpacesCannotBeSent() {
+        QVERIFY(launch(false));
+        ui->type(QStringLiteral("   "));
+        QCOMPARE(model().tokenInput(), QStringLiteral("   "));
+        QQuickItem* connect = ui->button(QStringLiteral("Connect"));
+        QVERIFY(connect);
+        QVERIFY(!connect->isEnabled());
+        QVERIFY(!model().canConnect());
+
+        QSignalSpy checking(&model(), &SettingsModel::isCheckingChanged);
+        ui->click(connect);
+        ui->key(Qt::Key_Return);
+        model().saveToken();
+        QCOMPARE(checking.count(), 0);
+        QCOMPARE(model().feedback(), QString());
+        QCOMPARE(model().tokenInput(), QStringLiteral("   "));
+        QVERIFY(ui->field());
+        QVERIFY(sim().requests().isEmpty());
+        QCOMPARE(storedToken(), std::nullopt);
+    }
+
+    void notATokenIsRefusedWithoutAsking_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("feedback");
+
+        QTest::newRow("inner space") << QStringLiteral("flow token") << false << noSpacesText;
+        QTest::newRow("inner tab") << QStringLiteral("flow\ttoken") << true << noSpacesText;
+        QTest::newRow("inner line break") << QStringLiteral("flow\ntoken") << true << noSpacesText;
+        QTest::newRow("control character")
+            << QStringLiteral("flow") + QChar(0x07) + QStringLiteral("token") << true
+            << noSpacesText;
+        QTest::newRow("not ASCII") << QStringLiteral("flow‑token") << true << noSpacesText;
+        QTest::newRow("10 000 characters") << QString(10000, u'a') << true << tooLongText;
+    }
+    void notATokenIsRefusedWithoutAsking() {
+        QFETCH(QString, input);
+        QFETCH(bool, pasted);
+        QFETCH(QString, feedback);
+        QVERIFY(launch(false));
+        if (pasted)
+            ui->paste(input);
+        else
+            ui->type(input);
+        // What was pasted reached the model as it was.
+        QCOMPARE(model().tokenInput().size(), input.size());
+        QVERIFY(model().canConnect());
+
+        QSignalSpy checking(&model(), &SettingsModel::isCheckingChanged);
+        QVERIFY(ui->press(QStringLiteral("Connect")));
+        QCOMPARE(model().feedback(), feedback);
+        QVERIFY(ui->shows(feedback));
+        QCOMPARE(checking.count(), 0);
+        QVERIFY(ui->field());
+        QCOMPARE(model().tokenInput().size(), input.size());
+        QVERIFY(sim().requests().isEmpty());
+        QCOMPARE(storedToken(), std::nullopt);
+
+        // A good token afterwards clears the text.
+        ui->paste(FlowFixture::token);
+        QVERIFY(ui->press(QStringLiteral("Connect")));
+        QTRY_VERIFY(connected());
+        QCOMPARE(model().feedback(), QString());
+    }
+
+    void connectTwiceChecksOnce_data() {
+        QTest::addColumn<bool>("returnFirst");
+
+        QTest::newRow("two clicks") << false;
+        QTest::newRow("Return, then a click") << true;
+    }
+    void connectTwiceChecksOnce() {
+        QFETCH(bool, returnFirst);
+        QVERIFY(launch(false));
+        ui->type(FlowFixture::token);
+        QQuickItem* connect = ui->button(QStringLiteral("Connect"));
+        QVERIFY(connect);
+        const QPointF centre =
+            connect->mapToScene(QPointF(connect->width() / 2, connect->height() / 2));
+        QSignalSpy checking(&model(), &SettingsModel::isCheckingChanged);
+        if (returnFirst)
+            ui->key(Qt::Key_Return);
+        else
+            QTest::mouseClick(ui->window(), Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(model().isChecking());
+        QVERIFY(!connect->isEnabled());
+        // Where Connect was: the card may show something else by now.
+        QTest::mouseClick(ui->window(), Qt::LeftButton, {}, centre.toPoint());
+        model().saveToken();
+
+        QTRY_VERIFY(connected());
+        QTRY_VERIFY(!model().isChecking());
+        QCOMPARE(checking.count(), 2); // on, then off
+        QCOMPARE(sim().requestsTo(statusPath).size(), 1);
+    }
+
+    void replaceThenCancel() {
+        QVERIFY(launch());
+        QVERIFY(connected());
+        QVERIFY(ui->shows(whereItIsKept));
+
+        QVERIFY(ui->press(QStringLiteral("Replace")));
+        QTRY_VERIFY(ui->field());
+        QVERIFY(ui->field()->hasActiveFocus());
+        QCOMPARE(ui->field()->property("text").toString(), QString());
+        QVERIFY(ui->button(QStringLiteral("Cancel")));
+        QVERIFY(!ui->button(QStringLiteral("Connect"))->isEnabled());
+        QVERIFY(ui->shows(howToGetAToken));
+        ui->type(QStringLiteral("half-typed"));
+        QPointer<QQuickItem> field = ui->field();
+
+        QVERIFY(ui->press(QStringLiteral("Cancel")));
+        QTRY_VERIFY(connected());
+        QCOMPARE(model().tokenInput(), QString());
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(storedToken(), std::optional(FlowFixture::token));
+        QVERIFY(sim().requests().isEmpty());
+
+        // Replacing again starts from an empty field.
+        QVERIFY(ui->press(QStringLiteral("Replace")));
+        QTRY_VERIFY(ui->field());
+        QCOMPARE(ui->field()->property("text").toString(), QString());
+    }
+
+    void replaceWithAnotherToken() {
+        QVERIFY(launch());
+        QVERIFY(ui->press(QStringLiteral("Replace")));
+        QTRY_VERIFY(ui->field());
+        const QString next = QStringLiteral("next-token");
+        sim().setToken(next);
+        connectWith(next);
+        QTRY_VERIFY(connected());
+        QVERIFY(!model().isEditingToken());
+        QCOMPARE(storedToken(), std::optional(next));
+    }
+
+    void removeForgetsTheToken() {
+        QVERIFY(launch());
+        QVERIFY(ui->press(QStringLiteral("Remove")));
+        QTRY_COMPARE(storedToken(), std::nullopt);
+        QTRY_VERIFY(ui->field());
+        QVERIFY(!ui->button(QStringLiteral("Cancel")));
+        QVERIFY(!ui->shows(QStringLiteral("Connected as ") + userName));
+        QVERIFY(ui->shows(howToGetAToken));
+        QVERIFY(!f->store().hasToken());
+        QCOMPARE(model().feedback(), QString());
+    }
+
+    void removeWhileChecking_data() {
+        QTest::addColumn<QString>("then");
+
+        QTest::newRow("no answer") << "none";
+        QTest::newRow("the answer comes after") << "answer";
+        QTest::newRow("the connection breaks") << "break";
+    }
+    void removeWhileChecking() {
+        QFETCH(QString, then);
+        // Long enough to press Remove first; the test waits for it, not on it.
+        sim().scriptNext(statusPath, then == u"answer" ? Scripted::live(2000) : Scripted::hang());
+        QVERIFY(launch(false));
+        connectWith(FlowFixture::token);
+        QTRY_COMPARE(sim().requestsTo(statusPath).size(), 1);
+        QVERIFY(model().isChecking());
+        // The token is kept while it is tried, so the card shows Remove.
+        QVERIFY(ui->press(QStringLiteral("Remove")));
+
+        QTRY_VERIFY(ui->field());
+        QVERIFY(!f->store().hasToken());
+        QTRY_COMPARE(storedToken(), std::nullopt);
+        QVERIFY(!ui->shows(QStringLiteral("Connected as ") + userName));
+        QVERIFY(!model().showsConnected());
+        QCOMPARE(model().feedback(), QString());
+        if (then == u"none")
+            return; // The app goes with the request still open.
+
+        if (then == u"break")
+            f->sim.reset();
+        QTRY_VERIFY(!model().isChecking());
+        // Nothing of the removed token's check shows.
+        QVERIFY(!model().showsConnected());
+        QVERIFY(!f->store().hasToken());
+        QVERIFY(ui->field());
+        QCOMPARE(model().feedback(), QString());
+        QCOMPARE(storedToken(), std::nullopt);
+        QVERIFY(!ui->shows(QStringLiteral("Connected as ") + userName));
+        QCOMPARE(f->store().userName(), std::nullopt);
+        // The outcome of a request sent with the token removed since is dropped: no
+        // late status, no lost connection's error shown without a token.
+        QVERIFY(!f->store().hasStatus());
+        QCOMPARE(f->store().errorMessage(), std::nullopt);
+        if (then == u"break")
+            return;
+
+        // What was typed is still there, and Connect works again.
+        QCOMPARE(ui->field()->property("text").toString(), FlowFixture::token);
+        QVERIFY(ui->press(QStringLiteral("Connect")));
+        QTRY_VERIFY(connected());
+        QCOMPARE(storedToken(), std::optional(FlowFixture::token));
+    }
+
+    void eachSwitchWritesItsOptionOnce_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("key");
+
+        QTest::newRow("floating timer") << "Show floating timer" << Prefs::showFloating;
+        QTest::newRow("menu bar time") << "Running time in the menu bar" << Prefs::showMenuBarTime;
+        QTest::newRow("confirm stop")
+            << "Ask for project and note when stopping" << Prefs::confirmStop;
+        QTest::newRow("overtime reminder") << "Remind me" << Prefs::overtimeReminder;
+        QTest::newRow("pad display") << "Show the status on the display" << Prefs::padDisplay;
+        QTest::newRow("pad keys") << "Keys" << Prefs::padKeys;
+    }
+    void eachSwitchWritesItsOptionOnce() {
+        QFETCH(QString, title);
+        QFETCH(QString, key);
+        QVERIFY(launch());
+        const bool before = defaults().boolValue(key);
+        QCOMPARE(ui->checked(title), before);
+
+        QSignalSpy changed(&defaults(), &UserDefaults::changed);
+        QVERIFY(ui->press(title));
+        QCOMPARE(defaults().boolValue(key), !before);
+        QCOMPARE(ui->checked(title), !before);
+        QCOMPARE(writesOf(changed, key), 1);
+        QCOMPARE(changed.count(), 1);
+
+        QVERIFY(ui->press(title));
+        QCOMPARE(defaults().boolValue(key), before);
+        QCOMPARE(ui->checked(title), before);
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void aChangeElsewhereShowsInTheWindow_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("key");
+
+        QTest::newRow("floating timer") << "Show floating timer" << Prefs::showFloating;
+        QTest::newRow("menu bar time") << "Running time in the menu bar" << Prefs::showMenuBarTime;
+        QTest::newRow("confirm stop")
+            << "Ask for project and note when stopping" << Prefs::confirmStop;
+    }
+    void aChangeElsewhereShowsInTheWindow() {
+        QFETCH(QString, title);
+        QFETCH(QString, key);
+        QVERIFY(launch());
+        const bool before = defaults().boolValue(key);
+        QCOMPARE(ui->checked(title), before);
+
+        QSignalSpy changed(&defaults(), &UserDefaults::changed);
+        // As the tray's and the floating timer's items do.
+        defaults().setValue(key, !before);
+        QTRY_COMPARE(ui->checked(title), !before);
+        QCOMPARE(ui->button(title)->property("checked").toBool(), !before);
+        // Reading it back writes nothing.
+        QCOMPARE(changed.count(), 1);
+
+        defaults().setValue(key, before);
+        QTRY_COMPARE(ui->checked(title), before);
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void theFloatingStyleFromElsewhereShows() {
+        QVERIFY(launch());
+        QVERIFY(ui->checked(QStringLiteral("Standard")));
+        // The floating timer's "Switch to KD-7 display style".
+        defaults().setValue(Prefs::floatingStyle, QStringLiteral("kd7"));
+        QTRY_VERIFY(ui->checked(QStringLiteral("KD-7 display")));
+        QVERIFY(!ui->checked(QStringLiteral("Standard")));
+        QVERIFY(ui->shows(QStringLiteral("Display colour")));
+        defaults().setValue(Prefs::kd7Colour, QStringLiteral("white"));
+        QTRY_VERIFY(ui->checked(QStringLiteral("White")));
+        QVERIFY(!ui->checked(QStringLiteral("Blue")));
+    }
+
+    void theFloatingStyle() {
+        QVERIFY(launch());
+        FloatingPanelController& floating = *f->controller->floating();
+        QCOMPARE(floating.style(), std::optional(FloatingStyle(FloatingStyle::standard)));
+        QVERIFY(ui->checked(QStringLiteral("Standard")));
+        QVERIFY(!ui->shows(QStringLiteral("Display colour")));
+        QVERIFY(!ui->button(QStringLiteral("Blue")));
+
+        QSignalSpy changed(&defaults(), &UserDefaults::changed);
+        QVERIFY(ui->press(QStringLiteral("KD-7 display")));
+        QCOMPARE(defaults().stringValue(Prefs::floatingStyle), QStringLiteral("kd7"));
+        QTRY_VERIFY(ui->shows(QStringLiteral("Display colour")));
+        QVERIFY(ui->checked(QStringLiteral("KD-7 display")));
+        QVERIFY(!ui->checked(QStringLiteral("Standard")));
+        QVERIFY(ui->checked(QStringLiteral("Blue")));
+        QTRY_COMPARE(floating.style(), std::optional(FloatingStyle(FloatingStyle::kd7)));
+
+        // The same style again writes nothing.
+        QVERIFY(ui->press(QStringLiteral("KD-7 display")));
+        QCOMPARE(writesOf(changed, Prefs::floatingStyle), 1);
+        QVERIFY(ui->checked(QStringLiteral("KD-7 display")));
+
+        QVERIFY(ui->press(QStringLiteral("White")));
+        QCOMPARE(defaults().stringValue(Prefs::kd7Colour), QStringLiteral("white"));
+        QTRY_COMPARE(floating.colour(), std::optional(KD7Colour(KD7Colour::white)));
+        QVERIFY(ui->press(QStringLiteral("White")));
+        QCOMPARE(writesOf(changed, Prefs::kd7Colour), 1);
+
+        QVERIFY(ui->press(QStringLiteral("Standard")));
+        QCOMPARE(defaults().stringValue(Prefs::floatingStyle), QStringLiteral("standard"));
+        QTRY_VERIFY(!ui->shows(QStringLiteral("Display colour")));
+        QVERIFY(ui->checked(QStringLiteral("Standard")));
+        QTRY_COMPARE(floating.style(), std::optional(FloatingStyle(FloatingStyle::standard)));
+        QCOMPARE(writesOf(changed, Prefs::floatingStyle), 2);
+        QCOMPARE(changed.count(), 3);
+    }
+
+    void theOvertimeStepper() {
+        QVERIFY(launch());
+        QVERIFY(ui->shows(QStringLiteral("Overtime after")));
+        QVERIFY(ui->shows(QStringLiteral("8:00 h")));
+        QQuickItem* less = ui->iconButton(QStringLiteral("Less"));
+        QQuickItem* more = ui->iconButton(QStringLiteral("More"));
+        QVERIFY(less && more);
+
+        const QStringList down{"7:30 h", "7:00 h", "6:30 h", "6:00 h",
+                               "5:30 h", "5:00 h", "4:30 h", "4:00 h"};
+        for (const QString& text : down) {
+            QVERIFY(less->isEnabled());
+            ui->click(less);
+            QVERIFY2(ui->shows(text), qPrintable(text));
+        }
+        QCOMPARE(defaults().doubleValue(Prefs::overtimeHours), 4.0);
+        QVERIFY(!less->isEnabled());
+        QVERIFY(more->isEnabled());
+        QSignalSpy changed(&defaults(), &UserDefaults::changed);
+        ui->click(less);
+        QVERIFY(ui->shows(QStringLiteral("4:00 h")));
+        QCOMPARE(changed.count(), 0);
+
+        ui->click(more);
+        QVERIFY(ui->shows(QStringLiteral("4:30 h")));
+        for (int i = 0; i < 15; ++i)
+            ui->click(more);
+        QVERIFY(ui->shows(QStringLiteral("12:00 h")));
+        QCOMPARE(defaults().doubleValue(Prefs::overtimeHours), 12.0);
+        QVERIFY(!more->isEnabled());
+        QVERIFY(less->isEnabled());
+        ui->click(more);
+        QVERIFY(ui->shows(QStringLiteral("12:00 h")));
+        QCOMPARE(changed.count(), 16);
+
+        // Without the reminder there is no limit to set.
+        QVERIFY(ui->press(QStringLiteral("Remind me")));
+        QTRY_VERIFY(!ui->shows(QStringLiteral("Overtime after")));
+        QVERIFY(!ui->iconButton(QStringLiteral("Less")));
+    }
+
+    void openAtLogin() {
+        QVERIFY(launch());
+        QVERIFY(!ui->checked(QStringLiteral("Open at login")));
+        QVERIFY(!QFile::exists(autostartFile()));
+
+        QVERIFY(ui->press(QStringLiteral("Open at login")));
+        QVERIFY(QFile::exists(autostartFile()));
+        QFile file(autostartFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString entry = QString::fromUtf8(file.readAll());
+        QVERIFY2(entry.contains(QStringLiteral("\nExec=") + program + u'\n'), qPrintable(entry));
+        QVERIFY(ui->checked(QStringLiteral("Open at login")));
+        QVERIFY(model().launchAtLogin());
+        QCOMPARE(model().feedback(), QString());
+
+        QVERIFY(ui->press(QStringLiteral("Open at login")));
+        QVERIFY(!QFile::exists(autostartFile()));
+        QVERIFY(!ui->checked(QStringLiteral("Open at login")));
+        QCOMPARE(model().feedback(), QString());
+    }
+
+    void openAtLoginCannotBeSwitched() {
+        // The autostart folder cannot be made where a file has its name.
+        QFile blocker(configHome->filePath(QStringLiteral("autostart")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(launch());
+
+        QVERIFY(ui->press(QStringLiteral("Open at login")));
+        const std::optional<QString> notice = ui->textStarting(loginProblem);
+        QVERIFY(notice);
+        QVERIFY2(notice->size() > loginProblem.size(), qPrintable(*notice));
+        QCOMPARE(model().feedback(), *notice);
+        QTRY_VERIFY(!ui->checked(QStringLiteral("Open at login")));
+        QVERIFY(!model().launchAtLogin());
+        // The window grew by the notice.
+        QTRY_COMPARE(ui->window()->height(), qCeil(ui->settings()->view()->implicitHeight()));
+
+        // Once the folder can be made, it works and the notice goes.
+        QVERIFY(blocker.remove());
+        QVERIFY(ui->press(QStringLiteral("Open at login")));
+        QVERIFY(QFile::exists(autostartFile()));
+        QVERIFY(ui->checked(QStringLiteral("Open at login")));
+        QCOMPARE(model().feedback(), QString());
+        QVERIFY(!ui->textStarting(loginProblem));
+    }
+
+    void theWindowFitsItsContent() {
+        QVERIFY(launch());
+        QQuickWindow* window = ui->window();
+        QQuickItem* view = ui->settings()->view();
+        QCOMPARE(window->width(), 520);
+        QCOMPARE(view->width(), 520.0);
+        QCOMPARE(window->height(), qCeil(view->implicitHeight()));
+        QCOMPARE(view->height(), qreal(window->height()));
+
+        // A row more, and the window is taller by it.
+        const int before = window->height();
+        QVERIFY(ui->press(QStringLiteral("KD-7 display")));
+        QTRY_VERIFY(window->height() > before);
+        QCOMPARE(window->height(), qCeil(view->implicitHeight()));
+        QCOMPARE(window->width(), 520);
+        QVERIFY(ui->press(QStringLiteral("Standard")));
+        QTRY_COMPARE(window->height(), before);
+    }
+
+    void ctrlWClosesAndEscapeDoesNot() {
+        QVERIFY(launch(false));
+        ui->type(QStringLiteral("half"));
+        ui->key(Qt::Key_Escape);
+        QVERIFY(ui->window()->isVisible());
+        QCOMPARE(model().tokenInput(), QStringLiteral("half"));
+        QCOMPARE(ui->field()->property("text").toString(), QStringLiteral("half"));
+
+        ui->key(Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!ui->window()->isVisible());
+        QCOMPARE(model().tokenInput(), QStringLiteral("half"));
+    }
+
+    void comesBackWhereItWasLeft() {
+        QVERIFY(launch());
+        QQuickWindow* window = ui->window();
+        // As if dragged by its background.
+        const QPoint moved = window->position() + QPoint(37, 23);
+        window->setPosition(moved);
+        QTRY_COMPARE(window->position(), moved);
+
+        QVERIFY(ui->iconButton(QStringLiteral("Close")));
+        ui->click(ui->iconButton(QStringLiteral("Close")));
+        QTRY_VERIFY(!window->isVisible());
+        f->controller->openSettings();
+        QVERIFY(ui->waitShown());
+        QCOMPARE(ui->window(), window);
+        QCOMPARE(window->position(), moved);
+
+        // Started again while running.
+        ui->key(Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!window->isVisible());
+        f->controller->reopen({});
+        QVERIFY(ui->waitShown());
+        QCOMPARE(window->position(), moved);
+    }
+
+    void everyControlIsNamedForScreenReaders() {
+        QVERIFY(launch());
+        QVERIFY(ui->press(QStringLiteral("KD-7 display")));
+        QTRY_VERIFY(ui->shows(QStringLiteral("Display colour")));
+        // Offscreen no bridge announces a screen reader; say it as the bridge would.
+        QAccessible::setActive(true);
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(ui->window());
+        QVERIFY(root);
+
+        // Every control, named or not, as a screen reader lists them.
+        const auto controls = [root] {
+            static const QList<QAccessible::Role> roles{
+                QAccessible::Button,       QAccessible::CheckBox, QAccessible::RadioButton,
+                QAccessible::EditableText, QAccessible::ComboBox, QAccessible::Slider,
+                QAccessible::SpinBox};
+            QList<QPair<QAccessible::Role, QString>> out;
+            std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+                for (int i = 0; i < node->childCount(); ++i) {
+                    QAccessibleInterface* child = node->child(i);
+                    if (!child || child->state().invisible)
+                        continue;
+                    if (roles.contains(child->role()))
+                        out << qMakePair(child->role(), child->text(QAccessible::Name));
+                    walk(child);
+                }
+            };
+            walk(root);
+            return out;
+        };
+        for (const auto& [role, name] : controls())
+            QVERIFY2(!name.isEmpty(), qPrintable(QStringLiteral("role %1").arg(int(role))));
+
+        const QList<QPair<QAccessible::Role, QString>> expected{
+            {QAccessible::Button, "Close"},
+            {QAccessible::Button, "Replace"},
+            {QAccessible::Button, "Remove"},
+            {QAccessible::CheckBox, "Show floating timer"},
+            {QAccessible::RadioButton, "Standard"},
+            {QAccessible::RadioButton, "KD-7 display"},
+            {QAccessible::RadioButton, "Blue"},
+            {QAccessible::RadioButton, "White"},
+            {QAccessible::CheckBox, "Running time in the menu bar"},
+            {QAccessible::CheckBox, "Ask for project and note when stopping"},
+            {QAccessible::CheckBox, "Open at login"},
+            {QAccessible::CheckBox, "Remind me"},
+            {QAccessible::Button, "Less"},
+            {QAccessible::Button, "More"},
+            {QAccessible::CheckBox, "Show the status on the display"},
+            {QAccessible::CheckBox, "Keys"},
+        };
+        for (const auto& control : expected)
+            QVERIFY2(controls().contains(control), qPrintable(control.second));
+
+        QVERIFY(ui->press(QStringLiteral("Replace")));
+        const auto field =
+            qMakePair(QAccessible::EditableText, QStringLiteral("Personal access token"));
+        QTRY_VERIFY(controls().contains(field));
+        QVERIFY(controls().contains(qMakePair(QAccessible::Button, QStringLiteral("Connect"))));
+        QVERIFY(controls().contains(qMakePair(QAccessible::Button, QStringLiteral("Cancel"))));
+        for (const auto& [role, name] : controls())
+            QVERIFY2(!name.isEmpty(), qPrintable(QStringLiteral("role %1").arg(int(role))));
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -33,6 +33,8 @@ T.TextField {
     Accessible.role: Accessible.EditableText
     Accessible.name: placeholderText
     Accessible.passwordEdit: secure
+    // Qt Quick would read the text itself to any accessibility client.
+    WembaSecureAccessible.masked: secure
 
     // Return belongs to the focused field, not to the window's default button.
     Keys.onShortcutOverride: event => event.accepted = (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)

@@ -1,12 +1,15 @@
 // Every Wemba control as a screen reader meets it through Qt Accessibility: found
 // from the window, with a role and a name, and with actions that do what a click
-// does, exactly once. Run on X11 too, where Qt's AT-SPI bridge switches
-// accessibility on as it does for a screen reader.
+// does, exactly once; a secure field never gives its text away. Run on X11 too,
+// where Qt's AT-SPI bridge switches accessibility on as it does for a screen reader.
 #include "WembaQml.h"
 
 #include <QAccessible>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -69,11 +72,89 @@ public:
 
 // Every item whose `checked` state a state-change event reported, once per event.
 QList<QObject*> checkedEvents;
+// Every item an event was about, once per event, and the text that text and value
+// events carried (the AT-SPI bridge sends that text on as it is).
+QList<QObject*> eventObjects;
+QStringList eventTexts;
 
 void recordEvent(QAccessibleEvent* event) {
-    if (event->type() == QAccessible::StateChanged &&
-        static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
-        checkedEvents << event->object();
+    eventObjects << event->object();
+    switch (event->type()) {
+    case QAccessible::StateChanged:
+        if (static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
+            checkedEvents << event->object();
+        break;
+    case QAccessible::TextInserted:
+        eventTexts << static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+        break;
+    case QAccessible::TextRemoved:
+        eventTexts << static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved();
+        break;
+    case QAccessible::TextUpdated: {
+        auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+        eventTexts << update->textRemoved() << update->textInserted();
+        break;
+    }
+    case QAccessible::ValueChanged:
+        eventTexts << static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+        break;
+    default:
+        break;
+    }
+}
+
+// Everything a screen reader can read from one accessible object: its texts, its
+// value, and its text by range, by every boundary at every offset, and selected.
+QStringList readable(QAccessibleInterface* iface) {
+    QStringList texts;
+    for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value,
+                                   QAccessible::Help, QAccessible::Accelerator})
+        texts << iface->text(kind);
+    if (QAccessibleValueInterface* value = iface->valueInterface())
+        texts << value->currentValue().toString();
+    QAccessibleTextInterface* text = iface->textInterface();
+    if (!text)
+        return texts;
+    const int count = text->characterCount();
+    int start = 0;
+    int end = 0;
+    texts << text->text(0, count) << text->attributes(0, &start, &end);
+    // Not from the end: Qt 6.4's own search for a word or sentence never returns there.
+    for (int offset = 0; offset < count; ++offset) {
+        for (auto boundary :
+             {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+              QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+            texts << text->textAtOffset(offset, boundary, &start, &end)
+                  << text->textBeforeOffset(offset, boundary, &start, &end)
+                  << text->textAfterOffset(offset, boundary, &start, &end);
+        }
+    }
+    for (int index = 0; index < text->selectionCount(); ++index) {
+        text->selection(index, &start, &end);
+        texts << text->text(start, end);
+    }
+    return texts;
+}
+
+// The same for `root` and everything below it.
+QStringList readableTree(QAccessibleInterface* root) {
+    QStringList texts = readable(root);
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* child = root->child(i))
+            texts << readableTree(child);
+    }
+    return texts;
+}
+
+// The first text with a piece (three characters or more) of `secret` in it.
+QString leakOf(const QString& secret, const QStringList& texts) {
+    for (const QString& text : texts) {
+        for (qsizetype i = 0; i + 3 <= secret.size(); ++i) {
+            if (text.contains(QStringView(secret).mid(i, 3)))
+                return text;
+        }
+    }
+    return {};
 }
 
 // The Accessible attached object of an item, if it has one.
@@ -135,6 +216,33 @@ QAccessibleInterface* findByObject(QAccessibleInterface* root, QObject* object) 
     }
     return nullptr;
 }
+
+// Qt's test keys go to windows one at a time.
+void typeText(QWindow* window, const QString& text) {
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+// Every message logged while it lives, passed on to the handler before it.
+class MessageLog {
+public:
+    MessageLog() {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(record);
+    }
+    ~MessageLog() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& line) {
+        s_lines << line;
+        if (s_previous)
+            s_previous(type, context, line);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
 
 QString roleName(int role) {
     return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role));
@@ -527,35 +635,163 @@ private slots:
         QCOMPARE(iface->text(QAccessible::Name), ownName ? name : QStringLiteral("Something else"));
     }
 
-    // Qt 6.4 gives a password field no name (its attached name reads empty in
-    // password mode), so the placeholder it describes itself with is what a
-    // screen reader can say. What is typed must not reach it.
-    void secureField() {
+    // A secure field reads as one bullet a character however a screen reader
+    // looks at it, and nothing else in the window, no event sent while typing
+    // and no log message gives the text away. Qt 6.4 by itself reads out the
+    // text of a password field.
+    void secureFieldReadsAsBullets() {
+        const QString secret = QStringLiteral("s3cr3t-token");
+        const QString bullets(secret.size(), QChar(0x2022));
+        const MessageLog messages;
         QQuickWindow* window = show("WembaTextField { objectName: 'field'; width: 200;"
-                                    " placeholder: 'Personal access token'; secure: true }");
+                                    " placeholder: 'Access key'; secure: true }");
         QVERIFY(window);
         auto* field = m_root->findChild<QQuickItem*>(QStringLiteral("field"));
-        QAccessibleInterface* iface = findByObject(windowInterface(), field);
-        QVERIFY(iface);
-        QCOMPARE(iface->role(), QAccessible::EditableText);
-        QVERIFY(iface->state().passwordEdit);
-        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Personal access token"));
-
         field->forceActiveFocus();
-        for (const char c : {'s', '3', 'c', 'r', 'e', 't'})
-            QTest::keyClick(window, c);
-        QCOMPARE(field->property("text").toString(), QStringLiteral("s3cret"));
-        const QLatin1String secret("s3cret");
-        for (QAccessible::Text text :
-             {QAccessible::Name, QAccessible::Description, QAccessible::Help})
-            QVERIFY2(!iface->text(text).contains(secret), qPrintable(iface->text(text)));
-        // Qt reads the field's `text` rather than what it shows for both.
-        QEXPECT_FAIL("", "Qt 6.4 gives a password field's text to accessibility clients", Continue);
-        QVERIFY(!iface->text(QAccessible::Value).contains(secret));
-        QAccessibleTextInterface* typed = iface->textInterface();
-        QVERIFY(typed);
-        QEXPECT_FAIL("", "Qt 6.4 gives a password field's text to accessibility clients", Continue);
-        QVERIFY(!typed->text(0, typed->characterCount()).contains(secret));
+        const qsizetype eventsBefore = eventObjects.size();
+        eventTexts.clear();
+        typeText(window, secret);
+        QCOMPARE(field->property("text").toString(), secret);
+
+        // The window's tree leads to the interface Qt hands out for the field.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(iface);
+        QCOMPARE(findByObject(windowInterface(), field), iface);
+        QAccessibleInterface* parent = iface->parent();
+        QVERIFY(parent);
+        QCOMPARE(parent->child(parent->indexOfChild(iface)), iface);
+        QCOMPARE(iface->window(), window);
+        const QPointF topLeft = field->mapToScene(QPointF(0, 0));
+        QCOMPARE(iface->rect(), QRect(window->mapToGlobal(topLeft.toPoint()), QSize(200, 40)));
+
+        // Nothing anywhere in the window reads the text.
+        QString leak = leakOf(secret, readableTree(windowInterface()));
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
+
+        QCOMPARE(iface->text(QAccessible::Value), bullets);
+        QAccessibleTextInterface* text = iface->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), secret.size());
+        QCOMPARE(text->text(0, text->characterCount()), bullets);
+        QCOMPARE(text->cursorPosition(), secret.size());
+        // A bullet a character, and no words for a screen reader to find.
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(3, QAccessible::CharBoundary, &start, &end), bullets.left(1));
+        QCOMPARE(std::pair(start, end), std::pair(3, 4));
+        QCOMPARE(text->textAtOffset(3, QAccessible::WordBoundary, &start, &end), bullets);
+        QCOMPARE(std::pair(start, end), std::pair(0, int(secret.size())));
+
+        QCOMPARE(iface->role(), QAccessible::EditableText);
+        const QAccessible::State state = iface->state();
+        QVERIFY(state.passwordEdit);
+        QVERIFY(state.editable && state.focusable && state.focused);
+        QVERIFY(!state.invisible && !state.disabled && !state.readOnly);
+        // Qt 6.4 empties a password field's name: the placeholder names it.
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Access key"));
+        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Access key"));
+        QCOMPARE(iface->childCount(), 0);
+
+        // Selected: the selection is where it is, and bullets too.
+        QTest::keySequence(window, QKeySequence::SelectAll);
+        QCOMPARE(text->selectionCount(), 1);
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, secret.size());
+        leak = leakOf(secret, readableTree(windowInterface()));
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
+
+        // One character taken back.
+        QTest::keyClick(window, Qt::Key_End);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QCOMPARE(iface->text(QAccessible::Value), bullets.left(secret.size() - 1));
+        QCOMPARE(text->cursorPosition(), secret.size() - 1);
+
+        leak = leakOf(secret, eventTexts);
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
+        // Offscreen no event leaves Qt; on X11 the typing must have been reported.
+        if (m_bus)
+            QVERIFY(eventObjects.mid(eventsBefore).contains(field));
+        leak = leakOf(secret, messages.lines());
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
+    }
+
+    // A plain field reads as typed. Switching `secure` switches what screen
+    // readers get, from an interface made before the switch too.
+    void fieldFollowsSecure() {
+        const QString typed = QStringLiteral("s3cr3t-token");
+        const QString bullets(typed.size(), QChar(0x2022));
+        QQuickWindow* window =
+            show("WembaTextField { objectName: 'field'; width: 200; placeholder: 'Access key' }");
+        QVERIFY(window);
+        auto* field = m_root->findChild<QQuickItem*>(QStringLiteral("field"));
+        field->forceActiveFocus();
+        typeText(window, typed);
+
+        for (const bool secure : {false, true, false, true}) {
+            field->setProperty("secure", secure);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+            QVERIFY(iface);
+            QCOMPARE(findByObject(windowInterface(), field), iface);
+            QCOMPARE(iface->role(), QAccessible::EditableText);
+            QCOMPARE(iface->state().passwordEdit, secure);
+            const QString value = secure ? bullets : typed;
+            QCOMPARE(iface->text(QAccessible::Value), value);
+            QVERIFY(iface->textInterface());
+            QCOMPARE(iface->textInterface()->text(0, int(typed.size())), value);
+            QCOMPARE(leakOf(typed, readableTree(windowInterface())).isEmpty(), secure);
+            QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Access key"));
+        }
+    }
+
+    // Read over the accessibility bus as any program on it would: Qt's AT-SPI
+    // bridge answers from the field's interface. X11 only, where the bridge runs.
+    void secureFieldOverTheBus() {
+        if (!m_bus)
+            QSKIP("Qt's AT-SPI bridge comes with the X11 platform only");
+        const QString secret = QStringLiteral("s3cr3t-token");
+        const QString bullets(secret.size(), QChar(0x2022));
+        QQuickWindow* window = show("WembaTextField { objectName: 'field'; width: 200;"
+                                    " placeholder: 'Access key'; secure: true }");
+        QVERIFY(window);
+        auto* field = m_root->findChild<QQuickItem*>(QStringLiteral("field"));
+        field->forceActiveFocus();
+        typeText(window, secret);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(iface);
+
+        // The bridge's own connection to the accessibility bus.
+        const QString bridge = QDBusConnection(QStringLiteral("a11y")).baseService();
+        QVERIFY(!bridge.isEmpty());
+        const QString path = QStringLiteral("/org/a11y/atspi/accessible/") +
+                             QString::number(QAccessible::uniqueId(iface));
+        QStringList answers;
+        const auto ask = [&](const QString& interface, const QString& method,
+                             const QVariantList& arguments) {
+            QDBusMessage message = QDBusMessage::createMethodCall(bridge, path, interface, method);
+            message.setArguments(arguments);
+            // The bridge answers on this thread: wait with the event loop running.
+            QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(message);
+            if (!QTest::qWaitFor([&] { return pending.isFinished(); }))
+                return QVariant();
+            const QVariant answer = pending.reply().arguments().value(0);
+            answers << answer.toString() << answer.value<QDBusVariant>().variant().toString();
+            return answer;
+        };
+        const QString text = QStringLiteral("org.a11y.atspi.Text");
+        const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+        const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
+        QCOMPARE(ask(text, QStringLiteral("GetText"), {0, -1}).toString(), bullets);
+        QCOMPARE(ask(properties, QStringLiteral("Get"), {accessible, QStringLiteral("Name")})
+                     .value<QDBusVariant>()
+                     .variant()
+                     .toString(),
+                 QStringLiteral("Access key"));
+        ask(properties, QStringLiteral("Get"), {accessible, QStringLiteral("Description")});
+        ask(text, QStringLiteral("GetTextAtOffset"), {3, 0});
+        ask(text, QStringLiteral("GetTextAtOffset"), {3, 1});
+        const QString leak = leakOf(secret, answers);
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
     }
 
     // Which option is selected and which menu row is the current choice is part

@@ -29,6 +29,15 @@ Item {
         anchors.fill: parent
         radius: root.rounded ? 16 : 0
         color: Wemba.wmSurface
+    }
+
+    // The edge goes over the fill: a Rectangle's own border leaves the fill out
+    // beneath it, so the translucent line would tint whatever is behind the window
+    // (black where nothing composites) instead of the card.
+    Rectangle {
+        anchors.fill: parent
+        radius: card.radius
+        color: "transparent"
         border.width: 1
         border.color: Wemba.wmLine
     }

@@ -7,18 +7,37 @@
 // of the tray menu as Qt draws it, for every state in sampleMenu.
 // dialog-shots --show-menu STATE: opens that menu at the pointer and prints the
 // item chosen.
+// dialog-shots --floating DIR: writes floating-<state>-<style>-<light|dark>.png of
+// the floating timer for every state in floating::states(), in the standard and
+// the KD-7 style (blue; white for the running clock too). Each state is a real clock
+// store against the simulator on loopback, its token briefly in the session's
+// keyring under a service of this tool's own, so run it inside
+// scripts/test-session.sh. Offscreen unless QT_QPA_PLATFORM says otherwise.
+// dialog-shots --show-floating STATE [STYLE]: shows the panel in that state on the
+// desktop and prints the actions its buttons and menu ask for.
+#include "ManualTimeSource.h"
+#include "TimebutlerSim.h"
 #include "WembaAppearance.h"
+#include "clock/ClockStore.h"
+#include "clock/Prefs.h"
 #include "dialogs/BackdateDialog.h"
 #include "dialogs/DialogHost.h"
 #include "dialogs/StopDialog.h"
+#include "floating/FloatingPanelController.h"
 #include "menubar/TrayMenu.h"
+#include "platform/UserDefaults.h"
+#include "service/Keychain.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QJsonObject>
 #include <QMenu>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 #include <cstdio>
 #include <functional>
 
@@ -299,6 +318,333 @@ int showMenu(const QString& state) {
     return qApp->exec();
 }
 
+// The floating timer in each of its states: every state is a real clock store
+// against the simulator on loopback, on a clock that stands still, so the shots
+// come out the same on every run.
+namespace floating {
+
+// Items in the session's keyring go under this service, never under Tiklo's own.
+const QString keyringService = QStringLiteral("app.tiklo.Tiklo.dialog-shots");
+// A Wednesday afternoon, in the local time zone.
+const QDateTime standingNow(QDate(2025, 3, 12), QTime(16, 24, 30));
+
+constexpr qint64 hours(qint64 h, qint64 m = 0, qint64 s = 0) {
+    return h * 3600 + m * 60 + s;
+}
+
+// One store in one state, with the panel that shows it.
+class Stage {
+public:
+    Stage(QQmlEngine& engine, const QString& token)
+        : m_engine(engine), m_token(token), m_time(standingNow), m_keychain(keyringService),
+          m_defaults(m_dir.filePath(QStringLiteral("tiklo.conf"))) {
+        Prefs::registerDefaults(m_defaults);
+        if (!m_sim.listen())
+            qFatal("dialog-shots: the simulator did not start: %s",
+                   qPrintable(m_sim.errorString()));
+        m_sim.setToken(token);
+        m_sim.setNowFunction([t = &m_time] { return t->now().toMSecsSinceEpoch(); });
+        m_sim.setProfile(QJsonObject{{"id", 1}, {"name", "Ada"}});
+        m_store = std::make_unique<ClockStore>(
+            ClockStore::Services::make(m_sim.baseUrl(), m_time, m_defaults, m_keychain));
+    }
+
+    ~Stage() {
+        // The panel goes before the store it shows.
+        m_panel.reset();
+        m_store.reset();
+    }
+
+    TimebutlerSim& sim() { return m_sim; }
+    ClockStore& store() { return *m_store; }
+    // ms since 1970, `seconds` from the standing now.
+    qint64 ms(qint64 seconds) const { return m_time.now().addSecs(seconds).toMSecsSinceEpoch(); }
+
+    // Boots the store the way Tiklo starts: the token from the keyring, then the
+    // first refresh. The token leaves the keyring again at once (the store keeps it
+    // in memory), so none is left behind however the tool ends.
+    bool boot(bool withToken = true) {
+        if (withToken && !QCoro::waitFor(m_keychain.save(m_token))) {
+            std::fprintf(stderr, "dialog-shots: the keyring refused the token\n");
+            return false;
+        }
+        QCoro::waitFor(m_store->boot());
+        QCoro::waitFor(m_keychain.remove());
+        return !withToken || m_store->hasToken();
+    }
+    // Boots and waits for the first refresh, which ends with the user's name.
+    bool bootAndRefresh() {
+        return boot() && settle([this] { return m_store->userName().has_value(); });
+    }
+
+    FloatingPanelController& panel(const TimerActions& actions) {
+        if (!m_panel)
+            m_panel = std::make_unique<FloatingPanelController>(*m_store, actions, m_engine);
+        return *m_panel;
+    }
+
+    // Runs the event loop until `done` holds, for at most three seconds.
+    static bool settle(const std::function<bool()>& done) {
+        QDeadlineTimer deadline(3000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return done();
+    }
+
+private:
+    QQmlEngine& m_engine;
+    QString m_token;
+    ManualTimeSource m_time;
+    TimebutlerSim m_sim;
+    Keychain m_keychain;
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults;
+    std::unique_ptr<ClockStore> m_store;
+    std::unique_ptr<FloatingPanelController> m_panel;
+};
+
+struct State {
+    QString name;
+    // Brings a fresh stage into the state; false when it did not get there.
+    std::function<bool(Stage&)> setUp;
+};
+
+QJsonObject workSummary(qint64 workedMinutes) {
+    return {{"commitmentMinutes", 480},
+            {"workedMinutes", workedMinutes},
+            {"remainingMinutes", std::max<qint64>(0, 480 - workedMinutes)},
+            {"percentDone", workedMinutes * 100 / 480},
+            {"breakMinutes", 30}};
+}
+
+// Running since 12:29 with a 30-minute break behind: 3:25:10 worked.
+bool running(Stage& s) {
+    s.sim().setRunning(s.ms(-hours(3, 55, 10)), hours(0, 30));
+    return s.bootAndRefresh() && s.store().state() == ClockState::running;
+}
+
+const std::vector<State>& states() {
+    using Scripted = TimebutlerSim::Scripted;
+    static const std::vector<State> list{
+        {QStringLiteral("no-token"), [](Stage& s) { return s.boot(false); }},
+        {QStringLiteral("idle"),
+         [](Stage& s) {
+             s.sim().setWorkSummary(workSummary(372));
+             return s.bootAndRefresh() && s.store().todayWorkedMinutes().has_value();
+         }},
+        {QStringLiteral("idle-unknown"),
+         [](Stage& s) {
+             s.sim().scriptNext(QStringLiteral("time-tracking/work-summary"),
+                                Scripted::message(500, QStringLiteral("Internal error")));
+             return s.bootAndRefresh() && !s.store().todayWorkedMinutes();
+         }},
+        {QStringLiteral("running"), running},
+        {QStringLiteral("overtime"),
+         [](Stage& s) {
+             // 8:17:05 worked against the default eight hours.
+             s.sim().setRunning(s.ms(-hours(8, 47, 5)), hours(0, 30));
+             return s.bootAndRefresh() && s.store().overtimeSeconds().has_value();
+         }},
+        {QStringLiteral("paused"),
+         [](Stage& s) {
+             s.sim().setPaused(s.ms(-hours(2, 40)), s.ms(-hours(0, 12, 34)), hours(0, 15));
+             return s.bootAndRefresh() && s.store().state() == ClockState::paused;
+         }},
+        {QStringLiteral("waiting"),
+         [](Stage& s) {
+             s.sim().setWaiting(42);
+             return s.bootAndRefresh() && s.store().state() == ClockState::waiting;
+         }},
+        {QStringLiteral("unknown"),
+         [](Stage& s) {
+             // The first status never comes.
+             s.sim().scriptNext(QStringLiteral("time-clock/status"), Scripted::hang());
+             return s.boot() && Stage::settle([&s] { return !s.sim().requests().isEmpty(); });
+         }},
+        {QStringLiteral("busy"),
+         [](Stage& s) {
+             if (!running(s))
+                 return false;
+             // A pause the service takes its time over.
+             s.sim().scriptNext(QStringLiteral("time-clock/pause"), Scripted::hang());
+             s.store().pause();
+             return s.store().isBusy();
+         }},
+        {QStringLiteral("notice"),
+         [](Stage& s) {
+             // Stopping saves the session and says so.
+             if (!running(s))
+                 return false;
+             QCoro::waitFor(s.store().stop(StopRequest{}));
+             return s.store().notice().has_value() && !s.store().noticeIsError();
+         }},
+        {QStringLiteral("error-notice"),
+         [](Stage& s) {
+             if (!running(s))
+                 return false;
+             s.sim().scriptNext(
+                 QStringLiteral("time-clock/pause"),
+                 Scripted::message(403, QStringLiteral("Pausing is only allowed at the terminal")));
+             QCoro::waitFor(s.store().pause());
+             return s.store().notice().has_value() && s.store().noticeIsError();
+         }},
+        {QStringLiteral("error"),
+         [](Stage& s) {
+             if (!running(s))
+                 return false;
+             // Dropped again when the network layer tries once more on a new connection.
+             s.sim().scriptNext(QStringLiteral("time-clock/status"), Scripted::drop(), 3);
+             QCoro::waitFor(s.store().refresh());
+             return s.store().errorMessage().has_value();
+         }},
+        {QStringLiteral("long-notice"),
+         [](Stage& s) {
+             if (!running(s))
+                 return false;
+             s.store().flash(QStringLiteral("Added 08:15–11:45 · 3:30 h to Customer Alpha, "
+                                            "Development, with the remark you gave"),
+                             false);
+             return true;
+         }},
+        {QStringLiteral("long-time"),
+         [](Stage& s) {
+             s.sim().setRunning(s.ms(-hours(123, 45, 6)));
+             return s.bootAndRefresh() && s.store().workSeconds() == hours(123, 45, 6);
+         }},
+        {QStringLiteral("huge-time"),
+         [](Stage& s) {
+             // Wider than the left part: the big time shrinks to fit.
+             s.sim().setRunning(s.ms(-hours(12345, 6, 7)));
+             return s.bootAndRefresh() && s.store().workSeconds() == hours(12345, 6, 7);
+         }},
+    };
+    return list;
+}
+
+const State* findState(const QString& name) {
+    for (const State& state : states())
+        if (state.name == name)
+            return &state;
+    return nullptr;
+}
+
+struct Look {
+    QString name;
+    FloatingStyle style;
+    KD7Colour colour;
+};
+
+// The KD-7 screen in white only for the running clock: its colour is all that changes.
+std::vector<Look> looksFor(const QString& state) {
+    std::vector<Look> looks{{QStringLiteral("standard"), FloatingStyle::standard, KD7Colour::blue},
+                            {QStringLiteral("kd7"), FloatingStyle::kd7, KD7Colour::blue}};
+    if (state == QLatin1String("running"))
+        looks.push_back({QStringLiteral("kd7-white"), FloatingStyle::kd7, KD7Colour::white});
+    return looks;
+}
+
+std::optional<Look> findLook(const QString& name) {
+    for (const Look& look : looksFor(QStringLiteral("running")))
+        if (look.name == name)
+            return look;
+    return std::nullopt;
+}
+
+// Says which action the panel asked for; the store is left as it is.
+TimerActions printingActions() {
+    const auto say = [](const char* what) {
+        return [what] {
+            std::printf("%s\n", what);
+            std::fflush(stdout);
+        };
+    };
+    TimerActions actions;
+    actions.start = say("start");
+    actions.pause = say("pause");
+    actions.resume = say("resume");
+    actions.stop = say("stop");
+    actions.refresh = say("refresh");
+    actions.openSettings = say("open settings");
+    actions.contextMenu = [](QPoint at) {
+        std::printf("context menu at %d,%d\n", at.x(), at.y());
+        std::fflush(stdout);
+    };
+    return actions;
+}
+
+QString newToken() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+int writeShots(const QDir& dir) {
+    auto fixed = std::make_unique<WembaFixedAppearance>();
+    WembaFixedAppearance* appearance = fixed.get();
+    WembaAppearance::instance().setSource(std::move(fixed));
+    DialogHost host; // for its engine, set up as Tiklo's
+    const QString token = newToken();
+    const TimerActions actions = printingActions();
+    const std::pair<Wemba::Appearance, const char*> appearances[] = {
+        {Wemba::Appearance::Light, "light"},
+        {Wemba::Appearance::Dark, "dark"},
+    };
+    int failures = 0;
+    for (const State& state : states()) {
+        Stage stage(host.engine(), token);
+        if (!state.setUp(stage)) {
+            std::fprintf(stderr, "dialog-shots: the store did not reach the state %s\n",
+                         qPrintable(state.name));
+            ++failures;
+            continue;
+        }
+        FloatingPanelController& panel = stage.panel(actions);
+        panel.show();
+        for (const Look& look : looksFor(state.name)) {
+            panel.apply(look.style, look.colour);
+            for (const auto& [which, suffix] : appearances) {
+                appearance->setAppearance(which);
+                // Lets the replaced view go and the window draw the new one.
+                wait(120);
+                const QString file =
+                    dir.filePath(QStringLiteral("floating-%1-%2-%3.png")
+                                     .arg(state.name, look.name, QLatin1String(suffix)));
+                QQuickWindow* window = panel.panel();
+                if (!window->isExposed() || !window->grabWindow().save(file)) {
+                    std::fprintf(stderr, "dialog-shots: could not write %s\n", qPrintable(file));
+                    ++failures;
+                } else {
+                    std::printf("%s\n", qPrintable(file));
+                }
+            }
+        }
+    }
+    return failures;
+}
+
+int show(const QString& stateName, const QString& lookName) {
+    const State* state = findState(stateName);
+    const std::optional<Look> look = findLook(lookName);
+    if (!state || !look) {
+        std::fprintf(stderr, "dialog-shots: no floating state %s or style %s\n",
+                     qPrintable(stateName), qPrintable(lookName));
+        return 2;
+    }
+    DialogHost host;
+    Stage stage(host.engine(), newToken());
+    if (!state->setUp(stage)) {
+        std::fprintf(stderr, "dialog-shots: the store did not reach the state %s\n",
+                     qPrintable(stateName));
+        return 1;
+    }
+    FloatingPanelController& panel = stage.panel(printingActions());
+    panel.apply(look->style, look->colour);
+    panel.show();
+    std::printf("showing %s (%s); end with Ctrl+C\n", qPrintable(stateName), qPrintable(lookName));
+    std::fflush(stdout);
+    return qApp->exec();
+}
+
+} // namespace floating
+
 int showOne(const QString& name) {
     DialogHost host;
     for (const Shot& shot : shots()) {
@@ -317,16 +663,23 @@ int usage() {
                          "       dialog-shots --show NAME\n"
                          "       dialog-shots --menu DIR\n"
                          "       dialog-shots --show-menu STATE\n"
+                         "       dialog-shots --floating DIR\n"
+                         "       dialog-shots --show-floating STATE [STYLE]\n"
                          "Writes <dialog>-light.png and <dialog>-dark.png for every clock dialog "
                          "into DIR, or shows one dialog on the desktop; with --menu writes "
                          "menu-<state>-light.png and menu-<state>-dark.png of the tray menu, or "
-                         "opens one at the pointer.\n"
+                         "opens one at the pointer; with --floating writes "
+                         "floating-<state>-<style>-<light|dark>.png of the floating timer, or "
+                         "shows it in one state (style standard, kd7 or kd7-white).\n"
                          "Dialogs:");
     for (const Shot& shot : shots())
         std::fprintf(stderr, " %s", qPrintable(shot.name));
     std::fprintf(stderr, "\nMenu states:");
     for (const QString& state : menuStates())
         std::fprintf(stderr, " %s", qPrintable(state));
+    std::fprintf(stderr, "\nFloating timer states:");
+    for (const floating::State& state : floating::states())
+        std::fprintf(stderr, " %s", qPrintable(state.name));
     std::fprintf(stderr, "\n");
     return 2;
 }
@@ -350,16 +703,28 @@ int main(int argc, char* argv[]) {
         QApplication app(argc, argv);
         return showMenu(QString::fromLocal8Bit(argv[2]));
     }
+    if ((argc == 3 || argc == 4) && qstrcmp(argv[1], "--show-floating") == 0) {
+        QApplication app(argc, argv);
+        return floating::show(QString::fromLocal8Bit(argv[2]), argc == 4
+                                                                   ? QString::fromLocal8Bit(argv[3])
+                                                                   : QStringLiteral("standard"));
+    }
     const bool menus = argc == 3 && qstrcmp(argv[1], "--menu") == 0;
-    if (!menus && (argc != 2 || argv[1][0] == '-'))
+    const bool floats = argc == 3 && qstrcmp(argv[1], "--floating") == 0;
+    if (!menus && !floats && (argc != 2 || argv[1][0] == '-'))
         return usage();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The floating timer may also be shot on a real display (xcb under Xvfb), where
+    // its corners come out square as on a desktop without a compositor.
+    if (!floats || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     bool ok = false;
-    const QDir dir = outputFolder(argv[menus ? 2 : 1], ok);
+    const QDir dir = outputFolder(argv[menus || floats ? 2 : 1], ok);
     if (!ok)
         return 1;
-    const int failures = menus ? writeMenuShots(dir) : writeShots(dir);
+    const int failures = menus    ? writeMenuShots(dir)
+                         : floats ? floating::writeShots(dir)
+                                  : writeShots(dir);
     return failures == 0 ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+#include "PrivateBus.h"
 #include "TestSession.h"
 #include "service/Keychain.h"
 
@@ -8,6 +9,15 @@
 class TestKeychain : public QObject {
     Q_OBJECT
 private slots:
+    // The test session's gnome-keyring serves the Secret Service.
+    void theSessionHasASecretService() { QVERIFY(Keychain::isAvailable()); }
+    // A bus nobody serves it on, or will start it on.
+    void aBusWithoutOneHasNone() {
+        PrivateBus bus;
+        QVERIFY(bus.isRunning());
+        QVERIFY(!Keychain::isAvailable(bus.connection()));
+    }
+
     void roundTrip() {
         const Keychain keychain(QStringLiteral("app.tiklo.Tiklo.test-roundtrip"));
         QVERIFY(await(keychain.save(QStringLiteral("tok-\u00e9\u00df-1"))));

@@ -17,6 +17,9 @@ private slots:
                  "run through CTest, which points the session bus nowhere");
     }
 
+    // The settings then say that the token cannot be kept.
+    void noSecretServiceIsAvailable() { QVERIFY(!Keychain::isAvailable()); }
+
     void keychainReportsNothing() {
         const Keychain keychain(QStringLiteral("app.tiklo.Tiklo.test-nowhere"));
         QCOMPARE(await(keychain.read()), std::nullopt);

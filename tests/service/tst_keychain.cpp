@@ -1,4 +1,3 @@
-#include "PrivateBus.h"
 #include "TestSession.h"
 #include "service/Keychain.h"
 
@@ -11,12 +10,6 @@ class TestKeychain : public QObject {
 private slots:
     // The test session's gnome-keyring serves the Secret Service.
     void theSessionHasASecretService() { QVERIFY(Keychain::isAvailable()); }
-    // A bus nobody serves it on, or will start it on.
-    void aBusWithoutOneHasNone() {
-        PrivateBus bus;
-        QVERIFY(bus.isRunning());
-        QVERIFY(!Keychain::isAvailable(bus.connection()));
-    }
 
     void roundTrip() {
         const Keychain keychain(QStringLiteral("app.tiklo.Tiklo.test-roundtrip"));

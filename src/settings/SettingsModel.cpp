@@ -34,11 +34,13 @@ SettingsModel::SettingsModel(ClockStore& store, Autostart& autostart,
     connect(&m_defaults, &UserDefaults::changed, this, &SettingsModel::syncFromDefaults);
     for (auto changed : {&ClockStore::hasTokenChanged, &ClockStore::userNameChanged})
         connect(&store, changed, this, &SettingsModel::tokenStateChanged);
-    connect(this, &SettingsModel::isEditingTokenChanged, this, &SettingsModel::tokenStateChanged);
+    for (auto changed : {&SettingsModel::isEditingTokenChanged, &SettingsModel::isCheckingChanged})
+        connect(this, changed, this, &SettingsModel::tokenStateChanged);
 }
 
 bool SettingsModel::showsConnected() const {
-    return m_store.hasToken() && !m_isEditingToken;
+    // While a typed token is tried, the field and its progress stay in view.
+    return m_store.hasToken() && !m_isEditingToken && !m_isChecking;
 }
 
 QString SettingsModel::connectedText() const {

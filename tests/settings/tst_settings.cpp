@@ -479,8 +479,11 @@ private slots:
         connectWith(FlowFixture::token);
         QTRY_COMPARE(sim().requestsTo(statusPath).size(), 1);
         QVERIFY(model().isChecking());
-        // The token is kept while it is tried, so the card shows Remove.
-        QVERIFY(ui->press(QStringLiteral("Remove")));
+        // While it is tried the card keeps the field and its progress, not Remove;
+        // the token is removed another way meanwhile.
+        QVERIFY(!model().showsConnected());
+        QVERIFY(ui->field());
+        model().removeToken();
 
         QTRY_VERIFY(ui->field());
         QVERIFY(!f->store().hasToken());

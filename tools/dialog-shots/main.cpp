@@ -15,6 +15,9 @@
 // scripts/test-session.sh. Offscreen unless QT_QPA_PLATFORM says otherwise.
 // dialog-shots --show-floating STATE [STYLE]: shows the panel in that state on the
 // desktop and prints the actions its buttons and menu ask for.
+// dialog-shots --settings DIR: writes settings-<state>-<light|dark>.png of the
+// settings window for every state in settings::states(), on the same kind of store,
+// with opening at login in a temporary folder; also inside scripts/test-session.sh.
 #include "ManualTimeSource.h"
 #include "TimebutlerSim.h"
 #include "WembaAppearance.h"
@@ -25,13 +28,17 @@
 #include "dialogs/StopDialog.h"
 #include "floating/FloatingPanelController.h"
 #include "menubar/TrayMenu.h"
+#include "platform/Autostart.h"
 #include "platform/UserDefaults.h"
 #include "service/Keychain.h"
+#include "settings/SettingsModel.h"
+#include "settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonObject>
 #include <QMenu>
 #include <QQuickWindow>
@@ -372,6 +379,8 @@ public:
         QCoro::waitFor(m_keychain.remove());
         return !withToken || m_store->hasToken();
     }
+    // Takes a token the store was given since boot out of the keyring again.
+    void forgetToken() { QCoro::waitFor(m_keychain.remove()); }
     // Boots and waits for the first refresh, which ends with the user's name.
     bool bootAndRefresh() {
         return boot() && settle([this] { return m_store->userName().has_value(); });
@@ -645,6 +654,136 @@ int show(const QString& stateName, const QString& lookName) {
 
 } // namespace floating
 
+// The settings window in each of its states, on the same stages as the floating
+// timer; opening at login goes to a folder of its own.
+namespace settings {
+
+using floating::Stage;
+
+struct State {
+    QString name;
+    // Brings a fresh stage and model into the state; false when they did not get there.
+    std::function<bool(Stage&, SettingsModel&, const QString& configHome)> setUp;
+};
+
+bool connected(Stage& s) {
+    return s.bootAndRefresh();
+}
+
+const std::vector<State>& states() {
+    using Scripted = TimebutlerSim::Scripted;
+    static const std::vector<State> list{
+        {QStringLiteral("no-token"),
+         [](Stage& s, SettingsModel&, const QString&) { return s.boot(false); }},
+        {QStringLiteral("checking"),
+         [](Stage& s, SettingsModel& m, const QString&) {
+             if (!s.boot(false))
+                 return false;
+             // The check's status request never gets an answer.
+             s.sim().scriptNext(QStringLiteral("time-clock/status"), Scripted::hang());
+             m.setTokenInput(floating::newToken());
+             m.saveToken();
+             const bool asked = Stage::settle([&s] {
+                 return !s.sim().requestsTo(QStringLiteral("time-clock/status")).isEmpty();
+             });
+             // The store saved the token before asking; it stays in memory only.
+             s.forgetToken();
+             return asked && m.isChecking();
+         }},
+        {QStringLiteral("connected"),
+         [](Stage& s, SettingsModel&, const QString&) { return connected(s); }},
+        {QStringLiteral("connected-error"),
+         [](Stage& s, SettingsModel&, const QString&) {
+             if (!connected(s))
+                 return false;
+             s.sim().scriptNext(QStringLiteral("time-clock/status"),
+                                Scripted::message(503, QStringLiteral("Service unavailable")));
+             QCoro::waitFor(s.store().refresh());
+             return s.store().errorMessage().has_value();
+         }},
+        {QStringLiteral("editing"),
+         [](Stage& s, SettingsModel& m, const QString&) {
+             if (!connected(s))
+                 return false;
+             m.setEditingToken(true);
+             m.setTokenInput(QStringLiteral("abcdef"));
+             return !m.showsConnected();
+         }},
+        {QStringLiteral("kd7"),
+         [](Stage& s, SettingsModel& m, const QString&) {
+             if (!connected(s))
+                 return false;
+             m.setFloatingStyle(QStringLiteral("kd7"));
+             return m.floatingStyle() == QLatin1String("kd7");
+         }},
+        {QStringLiteral("reminder-off"),
+         [](Stage& s, SettingsModel& m, const QString&) {
+             if (!connected(s))
+                 return false;
+             m.setOvertimeReminder(false);
+             return !m.overtimeReminder();
+         }},
+        {QStringLiteral("feedback"),
+         [](Stage& s, SettingsModel& m, const QString& configHome) {
+             if (!connected(s))
+                 return false;
+             // A file where the autostart folder should be: switching on fails.
+             QFile blocker(QDir(configHome).filePath(QStringLiteral("autostart")));
+             if (!blocker.open(QIODevice::WriteOnly))
+                 return false;
+             blocker.close();
+             m.setLaunchAtLogin(true);
+             return !m.feedback().isEmpty();
+         }},
+    };
+    return list;
+}
+
+int writeShots(const QDir& dir) {
+    auto fixed = std::make_unique<WembaFixedAppearance>();
+    WembaFixedAppearance* appearance = fixed.get();
+    WembaAppearance::instance().setSource(std::move(fixed));
+    DialogHost host; // for its engine, set up as Tiklo's
+    const QString token = floating::newToken();
+    const std::pair<Wemba::Appearance, const char*> appearances[] = {
+        {Wemba::Appearance::Light, "light"},
+        {Wemba::Appearance::Dark, "dark"},
+    };
+    int failures = 0;
+    for (const State& state : states()) {
+        Stage stage(host.engine(), token);
+        QTemporaryDir configHome;
+        Autostart autostart(QStringLiteral("app.tiklo.Tiklo"),
+                            QCoreApplication::applicationFilePath(), configHome.path(),
+                            {configHome.filePath(QStringLiteral("xdg"))});
+        SettingsModel model(stage.store(), autostart, [] {});
+        if (!configHome.isValid() || !state.setUp(stage, model, configHome.path())) {
+            std::fprintf(stderr, "dialog-shots: the settings did not reach the state %s\n",
+                         qPrintable(state.name));
+            ++failures;
+            continue;
+        }
+        SettingsWindow window(model, host.engine());
+        window.show();
+        for (const auto& [which, suffix] : appearances) {
+            appearance->setAppearance(which);
+            wait(150);
+            const QString file = dir.filePath(
+                QStringLiteral("settings-%1-%2.png").arg(state.name, QLatin1String(suffix)));
+            QQuickWindow* shown = window.window();
+            if (!shown || !shown->isExposed() || !shown->grabWindow().save(file)) {
+                std::fprintf(stderr, "dialog-shots: could not write %s\n", qPrintable(file));
+                ++failures;
+            } else {
+                std::printf("%s\n", qPrintable(file));
+            }
+        }
+    }
+    return failures;
+}
+
+} // namespace settings
+
 int showOne(const QString& name) {
     DialogHost host;
     for (const Shot& shot : shots()) {
@@ -665,12 +804,15 @@ int usage() {
                          "       dialog-shots --show-menu STATE\n"
                          "       dialog-shots --floating DIR\n"
                          "       dialog-shots --show-floating STATE [STYLE]\n"
+                         "       dialog-shots --settings DIR\n"
                          "Writes <dialog>-light.png and <dialog>-dark.png for every clock dialog "
                          "into DIR, or shows one dialog on the desktop; with --menu writes "
                          "menu-<state>-light.png and menu-<state>-dark.png of the tray menu, or "
                          "opens one at the pointer; with --floating writes "
                          "floating-<state>-<style>-<light|dark>.png of the floating timer, or "
-                         "shows it in one state (style standard, kd7 or kd7-white).\n"
+                         "shows it in one state (style standard, kd7 or kd7-white); with "
+                         "--settings writes settings-<state>-<light|dark>.png of the settings "
+                         "window.\n"
                          "Dialogs:");
     for (const Shot& shot : shots())
         std::fprintf(stderr, " %s", qPrintable(shot.name));
@@ -679,6 +821,9 @@ int usage() {
         std::fprintf(stderr, " %s", qPrintable(state));
     std::fprintf(stderr, "\nFloating timer states:");
     for (const floating::State& state : floating::states())
+        std::fprintf(stderr, " %s", qPrintable(state.name));
+    std::fprintf(stderr, "\nSettings states:");
+    for (const settings::State& state : settings::states())
         std::fprintf(stderr, " %s", qPrintable(state.name));
     std::fprintf(stderr, "\n");
     return 2;
@@ -711,7 +856,8 @@ int main(int argc, char* argv[]) {
     }
     const bool menus = argc == 3 && qstrcmp(argv[1], "--menu") == 0;
     const bool floats = argc == 3 && qstrcmp(argv[1], "--floating") == 0;
-    if (!menus && !floats && (argc != 2 || argv[1][0] == '-'))
+    const bool prefs = argc == 3 && qstrcmp(argv[1], "--settings") == 0;
+    if (!menus && !floats && !prefs && (argc != 2 || argv[1][0] == '-'))
         return usage();
     // The floating timer may also be shot on a real display (xcb under Xvfb), where
     // its corners come out square as on a desktop without a compositor.
@@ -720,11 +866,12 @@ int main(int argc, char* argv[]) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     bool ok = false;
-    const QDir dir = outputFolder(argv[menus || floats ? 2 : 1], ok);
+    const QDir dir = outputFolder(argv[menus || floats || prefs ? 2 : 1], ok);
     if (!ok)
         return 1;
     const int failures = menus    ? writeMenuShots(dir)
                          : floats ? floating::writeShots(dir)
+                         : prefs  ? settings::writeShots(dir)
                                   : writeShots(dir);
     return failures == 0 ? 0 : 1;
 }

@@ -181,7 +181,9 @@ private slots:
         QFETCH(QString, path);
         prepare(state, 1);
         f->launch();
-        const MenuAction* action = find(f->controller->floatingContextMenu(), item);
+        // The menu holds the item it is asked for.
+        const MenuContent menu = f->controller->floatingContextMenu();
+        const MenuAction* action = find(menu, item);
         QVERIFY(action);
         action->handler();
         QTRY_COMPARE(sim().requestsTo(path).size(), 1);

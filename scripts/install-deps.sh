@@ -22,6 +22,9 @@ packages=(
   trayer xfce4-panel
   # screens plugged and unplugged at run time (Qt's offscreen platform, from its private API)
   qt6-base-private-dev
+  # packages and bundles: dpkg-shlibdeps for the .deb, checks of the launcher entry and the
+  # AppStream data, zipinfo for the bundle zip
+  dpkg-dev desktop-file-utils appstream unzip
 )
 
 missing=()

@@ -19,11 +19,32 @@
 #include "service/ServiceAddress.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsWindow.h"
+#include "updater/Updater.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
 #include <array>
+
+namespace {
+
+Updater::Services updaterServices(ClockStore& store, UserDefaults& defaults,
+                                  Notifications& notifications, DialogHost& dialogs) {
+    Updater::Services services;
+    services.time = &store.timeSource();
+    services.defaults = &defaults;
+    services.notifications = &notifications;
+    services.dialogs.run = [&dialogs](QUrl content, QVariantMap properties) {
+        return dialogs.run(std::move(content), std::move(properties));
+    };
+    services.dialogs.info = [&dialogs](QString lead, QString em, QString text) {
+        return dialogs.info(std::move(lead), std::move(em), std::move(text));
+    };
+    services.quit = [] { QCoreApplication::quit(); };
+    return services;
+}
+
+} // namespace
 
 AppController::AppController(UserDefaults& defaults, ClockStore::Services services,
                              Notifications& notifications, std::optional<PadSession::Config> pad,
@@ -32,7 +53,9 @@ AppController::AppController(UserDefaults& defaults, ClockStore::Services servic
       m_overtime(new OvertimeNotifier(notifications, defaults, this)),
       m_padLink(new PadLink(pad ? std::move(*pad) : PadLink::standardConfig(), this)),
       m_shortcuts(new WindowShortcuts(this)), m_dialogs(new DialogHost(this)),
+      m_updater(new Updater(updaterServices(*m_store, defaults, notifications, *m_dialogs), this)),
       m_trayBus(QDBusConnection::sessionBus()), m_hotKeys(new HotKeys(this)) {
+    m_updater->setBundle(BundleInfo::ofRunningProgram());
     for (auto changed :
          {&ClockStore::hasTokenChanged, &ClockStore::isBusyChanged, &ClockStore::stateChanged})
         connect(m_store, changed, this, &AppController::updateCanBackdate);
@@ -55,7 +78,8 @@ void AppController::openSettings(const QString& activationToken) {
             m_autostart = std::make_unique<Autostart>(QString::fromLatin1(BuildConfig::appId),
                                                       QCoreApplication::applicationFilePath());
         m_settings = new SettingsModel(
-            *m_store, *m_autostart, [] { QDesktopServices::openUrl(tokenURL()); }, this);
+            *m_store, *m_updater, *m_autostart, [] { QDesktopServices::openUrl(tokenURL()); },
+            this);
         m_settings->setPadKeysHint(m_hotKeys->problemText());
         connect(m_hotKeys, &HotKeys::keysChanged, m_settings,
                 [this] { m_settings->setPadKeysHint(m_hotKeys->problemText()); });
@@ -97,6 +121,7 @@ QCoro::Task<> AppController::launch() {
         co_return;
     applyPreferences();
     startPadLink();
+    m_updater->start();
     // A first start: nothing works before a token is given.
     if (!m_store->hasToken())
         openSettings();
@@ -117,6 +142,7 @@ void AppController::createStatusItem() {
     actions.openSettings = [this] { openSettings(); };
     actions.quit = [] { QCoreApplication::quit(); };
     actions.canBackdate = [this] { return canBackdate(); };
+    actions.update = [this] { return updateOffer(); };
     m_statusItem =
         new StatusItemController(*m_store, m_defaults, std::move(actions), m_trayBus, this);
 }
@@ -154,7 +180,18 @@ MenuContent AppController::floatingContextMenu() {
     actions.openTimebutler = [this] { openTimebutler(); };
     actions.openSettings = [this] { openSettings(); };
     actions.canBackdate = [this] { return canBackdate(); };
+    actions.update = [this] { return updateOffer(); };
     return FloatingMenu::build(*m_store, style, actions);
+}
+
+UpdateOffer AppController::updateOffer() const {
+    UpdateOffer offer;
+    offer.availableVersion = m_updater->availableVersion();
+    offer.working = m_updater->isWorking();
+    offer.configured = m_updater->isConfigured();
+    offer.install = [this] { m_updater->installNow(); };
+    offer.check = [this] { m_updater->checkNow(); };
+    return offer;
 }
 
 void AppController::showFloatingContextMenu(QPoint at) {

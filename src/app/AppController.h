@@ -24,6 +24,7 @@ class Autostart;
 class StatusItemController;
 class TrayMenu;
 class UserDefaults;
+class Updater;
 class WindowShortcuts;
 
 // Owns every long-lived part of the app, wires them together at launch and keeps
@@ -65,6 +66,8 @@ public:
     StatusItemController* statusItem() const { return m_statusItem; }
     // The floating timer; made at launch.
     FloatingPanelController* floating() const { return m_floating; }
+    // Keeps the bundle Tiklo runs from up to date (configured by that bundle).
+    Updater& updater() const { return *m_updater; }
 
     // The floating timer's context menu as it would open now.
     MenuContent floatingContextMenu();
@@ -166,6 +169,8 @@ private:
     void startPadLink();
     // Each second: the overtime check, then the pad's lines while its display is on.
     void padTick();
+    // What the menus offer of the updater now.
+    UpdateOffer updateOffer() const;
 
     UserDefaults& m_defaults;
     ClockStore* m_store;
@@ -173,6 +178,7 @@ private:
     PadLink* m_padLink;
     WindowShortcuts* m_shortcuts;
     DialogHost* m_dialogs;
+    Updater* m_updater;
     StatusItemController* m_statusItem = nullptr;
     FloatingPanelController* m_floating = nullptr;
     TrayMenu* m_floatingMenu = nullptr;

@@ -79,7 +79,9 @@ MenuContent build(const ClockStore& store, FloatingStyle style,
                                actions.switchStyle));
     menu.emplace_back(menuItem(QStringLiteral("hide-floating"),
                                QStringLiteral("Hide floating timer"), actions.hideFloating));
-    // The update item joins here once the app updates itself.
+    if (actions.update)
+        if (auto item = updateItem(actions.update(), false))
+            menu.emplace_back(std::move(*item));
     menu.emplace_back(menuItem(QStringLiteral("open-timebutler"), QStringLiteral("Open Timebutler"),
                                actions.openTimebutler));
     menu.emplace_back(

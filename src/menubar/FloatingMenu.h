@@ -22,6 +22,8 @@ struct FloatingMenuActions {
     std::function<void()> openTimebutler;
     std::function<void()> openSettings;
     std::function<bool()> canBackdate;
+    // The updater's state now; no update entry without it.
+    std::function<UpdateOffer()> update;
 };
 
 // The floating timer's context menu: the clock's commands for its state, then the

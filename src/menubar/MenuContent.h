@@ -61,5 +61,32 @@ inline MenuAction menuItem(const QString& key, const QString& title, std::functi
     return a;
 }
 
+// The updater as the menus offer it, read at each opening.
+struct UpdateOffer {
+    QString availableVersion; // the newer release found; empty when none
+    bool working = false;     // an update is being installed
+    bool configured = false;  // a feed and a key are known
+    std::function<void()> install;
+    std::function<void()> check;
+};
+
+// "Update to Tiklo …" (emphasised; disabled while installing) when a release
+// waits; else "Check for updates…" with `orCheck` on a configured updater; else none.
+inline std::optional<MenuAction> updateItem(const UpdateOffer& offer, bool orCheck) {
+    if (!offer.availableVersion.isEmpty()) {
+        MenuAction a = menuItem(QStringLiteral("update"),
+                                QStringLiteral("Update to Tiklo ") + offer.availableVersion +
+                                    QStringLiteral("…"),
+                                offer.install);
+        a.enabled = a.enabled && !offer.working;
+        a.emphasised = true;
+        return a;
+    }
+    if (orCheck && offer.configured)
+        return menuItem(QStringLiteral("check-updates"), QStringLiteral("Check for updates…"),
+                        offer.check);
+    return std::nullopt;
+}
+
 using MenuEntry = std::variant<MenuSeparator, MenuAction, MenuHeader, std::vector<MenuControl>>;
 using MenuContent = std::vector<MenuEntry>;

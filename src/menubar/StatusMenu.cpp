@@ -24,7 +24,9 @@ MenuAction toggle(const QString& key, const QString& title, UserDefaults& defaul
 
 void addFooter(MenuContent& menu, const StatusMenuActions& actions) {
     menu.emplace_back(MenuSeparator{});
-    // The update item joins here once the app updates itself.
+    if (actions.update)
+        if (auto item = updateItem(actions.update(), true))
+            menu.emplace_back(std::move(*item));
     menu.emplace_back(menuItem(QStringLiteral("open-timebutler"), QStringLiteral("Open Timebutler"),
                                actions.openTimebutler));
     menu.emplace_back(menuItem(QStringLiteral("settings"), QStringLiteral("Settings…"),

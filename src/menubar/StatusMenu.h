@@ -20,6 +20,8 @@ struct StatusMenuActions {
     std::function<void()> openTimebutler;
     std::function<void()> quit;
     std::function<bool()> canBackdate;
+    // The updater's state now; no update entry without it.
+    std::function<UpdateOffer()> update;
 };
 
 // The tray's menu and button, read from the clock's state. Pure: every call reads

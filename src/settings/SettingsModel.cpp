@@ -17,10 +17,10 @@ const QString couldNotConnect = QStringLiteral("Couldn't connect with this token
 
 } // namespace
 
-SettingsModel::SettingsModel(ClockStore& store, Autostart& autostart,
+SettingsModel::SettingsModel(ClockStore& store, Updater& updater, Autostart& autostart,
                              std::function<void()> openTokenPage, QObject* parent)
-    : QObject(parent), m_store(store), m_defaults(store.defaults()), m_autostart(autostart),
-      m_openTokenPage(std::move(openTokenPage)) {
+    : QObject(parent), m_store(store), m_updater(updater), m_defaults(store.defaults()),
+      m_autostart(autostart), m_openTokenPage(std::move(openTokenPage)) {
     m_showFloating = m_defaults.boolValue(Prefs::showFloating);
     m_showMenuBarTime = m_defaults.boolValue(Prefs::showMenuBarTime);
     m_confirmStop = m_defaults.boolValue(Prefs::confirmStop);

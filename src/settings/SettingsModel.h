@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/ClockStore.h"
+#include "updater/Updater.h"
 
 #include <QObject>
 #include <QPointer>
@@ -60,6 +61,8 @@ class SettingsModel : public QObject {
     // How to get the pad's keys where the app cannot take them itself; empty when it can.
     Q_PROPERTY(QString padKeysHint READ padKeysHint NOTIFY padKeysHintChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
+    // The updater, for the footer's update control.
+    Q_PROPERTY(Updater* updater READ updater CONSTANT)
 
     // The choices of the two segmented rows: lists of { value, title }.
     Q_PROPERTY(QVariantList floatingStyles READ floatingStyles CONSTANT)
@@ -72,10 +75,11 @@ public:
     // Far longer than any personal token; longer text is a paste gone wrong.
     static constexpr int maxTokenLength = 4096;
 
-    SettingsModel(ClockStore& store, Autostart& autostart, std::function<void()> openTokenPage,
-                  QObject* parent = nullptr);
+    SettingsModel(ClockStore& store, Updater& updater, Autostart& autostart,
+                  std::function<void()> openTokenPage, QObject* parent = nullptr);
 
     ClockStore* store() const { return &m_store; }
+    Updater* updater() const { return &m_updater; }
 
     QString tokenInput() const { return m_tokenInput; }
     void setTokenInput(const QString& text);
@@ -165,6 +169,7 @@ private:
     static QString tokenProblem(const QString& token);
 
     ClockStore& m_store;
+    Updater& m_updater;
     UserDefaults& m_defaults;
     Autostart& m_autostart;
     std::function<void()> m_openTokenPage;

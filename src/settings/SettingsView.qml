@@ -197,6 +197,22 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
+            WembaSpinner {
+                visible: root.model.updater.isWorking
+                size: 14
+                Accessible.name: qsTr("Updating…")
+            }
+            WembaLinkButton {
+                visible: !root.model.updater.isWorking && root.model.updater.hasAvailable
+                text: qsTr("Update to %1").arg(root.model.updater.availableVersion)
+                onClicked: root.model.updater.installNow()
+            }
+            WembaLinkButton {
+                visible: !root.model.updater.isWorking && !root.model.updater.hasAvailable
+                         && root.model.updater.isConfigured
+                text: qsTr("Check for updates")
+                onClicked: root.model.updater.checkNow()
+            }
         }
     }
 }

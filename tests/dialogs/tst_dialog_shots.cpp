@@ -30,14 +30,17 @@ private slots:
                                   "break-regulation-no-remedy",
                                   "discard",
                                   "backdate-running",
-                                  "backdate-idle"};
+                                  "backdate-idle",
+                                  "update-prompt",
+                                  "update-failed"};
         for (const QString& name : dialogs) {
             const QImage light(dir.filePath(name + "-light.png"));
             const QImage dark(dir.filePath(name + "-dark.png"));
             QVERIFY2(!light.isNull() && !dark.isNull(), qPrintable(name));
             QCOMPARE(dark.size(), light.size());
-            // The card's middle: the light surface is light, the dark one dark.
-            const QPoint middle(light.width() / 2, 60);
+            // The card's top middle, above any text: the light surface is light, the
+            // dark one dark.
+            const QPoint middle(light.width() / 2, 45);
             QVERIFY2(light.pixelColor(middle).lightness() > 200, qPrintable(name));
             QVERIFY2(dark.pixelColor(middle).lightness() < 60, qPrintable(name));
         }

@@ -6,15 +6,20 @@
 #include "clock/Prefs.h"
 #include "floating/FloatingPanelController.h"
 #include "floating/KD7Colour.h"
+#include "menubar/StatusItemController.h"
 #include "platform/Autostart.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsWindow.h"
+#include "updater/Updater.h"
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -835,6 +840,72 @@ private slots:
         QVERIFY(controls().contains(qMakePair(QAccessible::Button, QStringLiteral("Cancel"))));
         for (const auto& [role, name] : controls())
             QVERIFY2(!name.isEmpty(), qPrintable(QStringLiteral("role %1").arg(int(role))));
+    }
+
+    // The update entries of the footer, the tray menu and the floating timer's
+    // menu follow the updater: none without a feed, "Check for updates" with one,
+    // "Update to" once a newer release was found.
+    void updateEntriesFollowTheUpdater() {
+        QVERIFY(launch());
+        QVERIFY(!ui->button(QStringLiteral("Check for updates")));
+        auto titles = [](const MenuContent& menu) {
+            QStringList out;
+            for (const MenuEntry& entry : menu)
+                if (const auto* item = std::get_if<MenuAction>(&entry))
+                    out << item->title;
+            return out;
+        };
+        QVERIFY(!titles(f->controller->statusItem()->buildMenu())
+                     .contains(QStringLiteral("Check for updates…")));
+
+        // A bundle naming a feed on the simulator.
+        QTemporaryDir bundle;
+        QDir().mkpath(bundle.filePath(QStringLiteral("bin")));
+        QFile info(bundle.filePath(QStringLiteral("Info.json")));
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write(
+            QJsonDocument(
+                QJsonObject{
+                    {"CFBundleIdentifier", "app.tiklo.Tiklo.Devel"},
+                    {"CFBundleShortVersionString", "1.0"},
+                    {"CFBundleVersion", "10"},
+                    {"TikloUpdateURL",
+                     QStringLiteral("http://127.0.0.1:%1/updates/").arg(sim().port())},
+                    {"TikloUpdatePublicKey", QString::fromLatin1(QByteArray(32, 'k').toBase64())},
+                })
+                .toJson());
+        info.close();
+        f->controller->updater().setBundle(BundleInfo::at(bundle.path()));
+        QTRY_VERIFY(ui->button(QStringLiteral("Check for updates")));
+        QStringList tray = titles(f->controller->statusItem()->buildMenu());
+        QCOMPARE(tray.indexOf(QStringLiteral("Check for updates…")) + 1,
+                 tray.indexOf(QStringLiteral("Open Timebutler")));
+        QVERIFY(!titles(f->controller->floatingContextMenu())
+                     .contains(QStringLiteral("Check for updates…")));
+
+        sim().setStanding(QStringLiteral("updates/latest.json"),
+                          Scripted::raw(200, R"({"version":"2.0","build":11,"file":"t.zip",)"
+                                             R"("signature":"c2ln"})"));
+        QVERIFY(ui->press(QStringLiteral("Check for updates")));
+        // A check asked for goes on to the prompt; "Later" leaves the release offered.
+        QVERIFY(f->dialog->waitForPanel());
+        QVERIFY(f->dialog->press(QStringLiteral("Later")));
+        QVERIFY(f->dialog->waitForClosed());
+        QTRY_VERIFY(ui->button(QStringLiteral("Update to 2.0")));
+        QVERIFY(!ui->button(QStringLiteral("Check for updates")));
+        tray = titles(f->controller->statusItem()->buildMenu());
+        QCOMPARE(tray.indexOf(QStringLiteral("Update to Tiklo 2.0…")) + 1,
+                 tray.indexOf(QStringLiteral("Open Timebutler")));
+        const QStringList floating = titles(f->controller->floatingContextMenu());
+        QCOMPARE(floating.indexOf(QStringLiteral("Hide floating timer")) + 1,
+                 floating.indexOf(QStringLiteral("Update to Tiklo 2.0…")));
+
+        // Chosen from the footer, the same prompt opens.
+        QVERIFY(ui->press(QStringLiteral("Update to 2.0")));
+        QVERIFY(f->dialog->waitForPanel());
+        QVERIFY(f->dialog->showsTitle(QStringLiteral("Update to "), QStringLiteral("2.0")));
+        QVERIFY(f->dialog->press(QStringLiteral("Later")));
+        QVERIFY(f->dialog->waitForClosed());
     }
 };
 

@@ -38,8 +38,8 @@ bool isButton(const QQuickItem* item) {
 
 QQuickWindow* DialogDriver::waitForPanel() {
     // A panel that was just answered is hidden at once, before the host lets it go.
-    if (!QTest::qWaitFor(
-            [this] { return m_host.openPanel() && m_host.openPanel()->isVisible(); }, 10000))
+    if (!QTest::qWaitFor([this] { return m_host.openPanel() && m_host.openPanel()->isVisible(); },
+                         10000))
         return nullptr;
     m_panel = m_host.openPanel();
     if (!QTest::qWaitForWindowExposed(m_panel) || !QTest::qWaitForWindowActive(m_panel))
@@ -85,6 +85,13 @@ QStringList DialogDriver::buttonTexts() const {
 bool DialogDriver::shows(const QString& text) const {
     return find(content(), [&](QQuickItem* item) {
                return item->property("text").toString() == text;
+           }) != nullptr;
+}
+
+bool DialogDriver::showsTitle(const QString& lead, const QString& em) const {
+    return find(content(), [&](QQuickItem* item) {
+               return item->property("lead").toString() == lead &&
+                      item->property("em").toString() == em;
            }) != nullptr;
 }
 

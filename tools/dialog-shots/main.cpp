@@ -33,6 +33,7 @@
 #include "service/Keychain.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsWindow.h"
+#include "updater/Updater.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -88,6 +89,25 @@ QDateTime today(int h, int m) {
     return QDateTime(QDate::currentDate(), QTime(h, m));
 }
 
+// Made outside the coroutines below (GCC 12 cannot have string literals of Qt there).
+QUrl updatePromptUrl() {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Tiklo/VStackUpdatePrompt.qml"));
+}
+QVariantMap updatePromptProperties() {
+    Release release;
+    release.version = QStringLiteral("1.4");
+    release.notes = QStringLiteral("The floating timer remembers its place on every screen, and "
+                                   "stopping asks fewer questions.");
+    return {{QStringLiteral("version"), release.version},
+            {QStringLiteral("text"), Updater::promptText(release)}};
+}
+QString updateFailedLead() {
+    return QStringLiteral("Update didn’t ");
+}
+QString updateFailedEm() {
+    return QStringLiteral("work");
+}
+
 std::vector<Shot> shots() {
     return {
         {QStringLiteral("stop-form"),
@@ -112,6 +132,15 @@ std::vector<Shot> shots() {
          [](DialogHost& h) -> QCoro::Task<> {
              co_await BackdateDialog::run(h, today(9, 0), true, sampleProjects(),
                                           sampleCategories());
+         }},
+        {QStringLiteral("update-prompt"),
+         [](DialogHost& h) -> QCoro::Task<> {
+             co_await h.run(updatePromptUrl(), updatePromptProperties());
+         }},
+        {QStringLiteral("update-failed"),
+         [](DialogHost& h) -> QCoro::Task<> {
+             co_await h.info(updateFailedLead(), updateFailedEm(),
+                             UpdateError::badSignature().description());
          }},
         {QStringLiteral("backdate-idle"),
          [](DialogHost& h) -> QCoro::Task<> {
@@ -756,7 +785,8 @@ int writeShots(const QDir& dir) {
         Autostart autostart(QStringLiteral("app.tiklo.Tiklo"),
                             QCoreApplication::applicationFilePath(), configHome.path(),
                             {configHome.filePath(QStringLiteral("xdg"))});
-        SettingsModel model(stage.store(), autostart, [] {});
+        Updater updater({});
+        SettingsModel model(stage.store(), updater, autostart, [] {});
         if (!configHome.isValid() || !state.setUp(stage, model, configHome.path())) {
             std::fprintf(stderr, "dialog-shots: the settings did not reach the state %s\n",
                          qPrintable(state.name));

@@ -146,6 +146,14 @@ void TimebutlerSim::scriptNext(const QString& relPath, const Scripted& answer, i
         queue.enqueue(answer);
 }
 
+void TimebutlerSim::setStanding(const QString& relPath, const Scripted& answer) {
+    m_standing.insert(scriptKey(relPath), answer);
+}
+
+void TimebutlerSim::clearStanding(const QString& relPath) {
+    m_standing.remove(scriptKey(relPath));
+}
+
 int TimebutlerSim::pendingScripts(const QString& relPath) const {
     return m_scripts.value(scriptKey(relPath)).size();
 }
@@ -174,11 +182,16 @@ void TimebutlerSim::acceptConnections() {
 
 SimConnection::Reply TimebutlerSim::replyTo(const RecordedRequest& request) {
     using Kind = SimConnection::Reply::Kind;
-    auto queue = m_scripts.find(scriptKey(request.path));
-    if (queue == m_scripts.end() || queue->isEmpty())
+    const QString key = scriptKey(request.path);
+    auto queue = m_scripts.find(key);
+    Scripted scripted;
+    if (queue != m_scripts.end() && !queue->isEmpty())
+        scripted = queue->dequeue();
+    else if (auto standing = m_standing.constFind(key); standing != m_standing.constEnd())
+        scripted = *standing;
+    else
         return {Kind::Respond, m_service.handle(request), m_responseDelayMs};
 
-    const Scripted scripted = queue->dequeue();
     SimConnection::Reply reply;
     reply.delayMs = scripted.delayMs;
     switch (scripted.action) {

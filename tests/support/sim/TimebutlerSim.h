@@ -116,6 +116,10 @@ public:
     void scriptNext(const QString& relPath, const Scripted& answer, int count = 1);
     int pendingScripts(const QString& relPath) const;
     void clearScripts() { m_scripts.clear(); }
+    // Answers every request to `relPath` (any path, not only the API's) with `answer`
+    // once the one-shot scripts for it are used up: a file served, a feed, an outage.
+    void setStanding(const QString& relPath, const Scripted& answer);
+    void clearStanding(const QString& relPath);
     // Delays every answer that is not scripted otherwise.
     void setResponseDelay(int ms) { m_responseDelayMs = ms; }
 
@@ -137,6 +141,7 @@ private:
     QString m_error;
     SimService m_service;
     QHash<QString, QQueue<Scripted>> m_scripts;
+    QHash<QString, Scripted> m_standing;
     QList<RecordedRequest> m_requests;
     int m_connectionCount = 0;
     int m_responseDelayMs = 0;

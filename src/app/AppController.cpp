@@ -17,6 +17,7 @@
 #include "platform/WindowShortcuts.h"
 #include "service/Keychain.h"
 #include "service/ServiceAddress.h"
+#include "service/TimebutlerClient.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsWindow.h"
 #include "updater/Updater.h"
@@ -59,13 +60,24 @@ AppController::AppController(UserDefaults& defaults, ClockStore::Services servic
     for (auto changed :
          {&ClockStore::hasTokenChanged, &ClockStore::isBusyChanged, &ClockStore::stateChanged})
         connect(m_store, changed, this, &AppController::updateCanBackdate);
+    // While the loop may still turn, so the waits that end go with it.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppController::shutDown);
 }
 
 AppController::~AppController() {
+    shutDown();
     // The windows' views read the store and the settings: they go first.
     delete m_settingsWindow;
     delete m_settings;
     delete m_floating;
+}
+
+void AppController::shutDown() {
+    // Open dialogs end unanswered and no new ones open, so the flows waiting on them
+    // or on the service end without asking or sending anything more.
+    m_dialogs->close();
+    m_updater->shutDown();
+    m_store->client().shutDown();
 }
 
 void AppController::setAutostart(std::unique_ptr<Autostart> autostart) {

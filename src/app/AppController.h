@@ -47,6 +47,9 @@ public:
 
     // The launch sequence; runs once.
     QCoro::Task<> launch();
+    // Ends what waits on the service, the update feed or a dialog, at once; nothing
+    // is asked or sent after it. Runs when the app is about to quit and on destruction.
+    void shutDown();
 
     // Opens the service's login page in the default browser.
     void openTimebutler();

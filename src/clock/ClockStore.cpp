@@ -69,7 +69,7 @@ QCoro::Task<> ClockStore::refresh() {
     const quint64 token = m_tokenGeneration;
     const auto stale = [&self, token] { return !self || self->m_tokenGeneration != token; };
     Result<ClockStatus> status = co_await m_client->status();
-    if (stale())
+    if (stale() || status.cancelled())
         co_return;
     if (!status) {
         if (status.error().kind() == APIError::Kind::noToken) {
@@ -84,7 +84,7 @@ QCoro::Task<> ClockStore::refresh() {
     setErrorMessage(std::nullopt);
 
     Result<WorkSummary> summary = co_await m_client->workSummary();
-    if (stale())
+    if (stale() || summary.cancelled())
         co_return;
     if (summary)
         setTodayWorkedMinutes(summary.value().workedMinutes);

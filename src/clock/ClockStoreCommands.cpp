@@ -40,7 +40,7 @@ QCoro::Task<> ClockStore::runCommand(Command command) {
     QPointer self(this);
     setBusy(true);
     Result<ClockStatus> answer = co_await sendCommand(command);
-    if (!self)
+    if (!self || answer.cancelled())
         co_return;
     if (answer) {
         apply(answer.value());
@@ -59,7 +59,7 @@ QCoro::Task<std::optional<StopResult>> ClockStore::stop(StopRequest request) {
     QPointer self(this);
     setBusy(true);
     Result<StopResult> answer = co_await m_client->stop(std::move(request));
-    if (!self)
+    if (!self || answer.cancelled())
         co_return std::nullopt;
     if (!answer) {
         co_await recover(answer.error());
@@ -105,7 +105,7 @@ QCoro::Task<bool> ClockStore::addEntry(QDateTime from, QDateTime to,
     request.categoryId = categoryId;
     request.remarks = std::move(remarks);
     Result<ClockEntryResponse> answer = co_await m_client->clockEntry(request);
-    if (!self)
+    if (!self || answer.cancelled())
         co_return false;
     if (!answer) {
         co_await recover(answer.error());

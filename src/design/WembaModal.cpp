@@ -3,7 +3,6 @@
 #include "WembaQml.h"
 
 #include <QCloseEvent>
-#include <QCoro/QCoroSignal>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,6 +12,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
+#include <coroutine>
 
 namespace {
 
@@ -39,6 +39,30 @@ QVariantMap infoProperties(const QString& lead, const QString& em, const QString
     return {
         {QStringLiteral("lead"), lead}, {QStringLiteral("em"), em}, {QStringLiteral("text"), text}};
 }
+
+// The sessions between open and their end, for closing them all at once.
+QList<WembaModalSession*>& openSessions() {
+    static QList<WembaModalSession*> sessions;
+    return sessions;
+}
+
+// Resumes the caller from `ended` itself: an aborted session has resumed it before
+// abort() returns, with no later turn of the event loop needed.
+struct SessionEnd {
+    WembaModalSession* session;
+    QMetaObject::Connection connection;
+
+    // Sessions end (and say so) only after the caller awaits them.
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting) {
+        connection =
+            QObject::connect(session, &WembaModalSession::ended, session, [this, awaiting] {
+                QObject::disconnect(connection);
+                awaiting.resume();
+            });
+    }
+    void await_resume() const noexcept {}
+};
 
 bool isNoValue(const QVariant& value) {
     return !value.isValid() || value.isNull() ||
@@ -72,6 +96,7 @@ void WembaPanelWindow::keyPressEvent(QKeyEvent* event) {
 WembaModalSession::WembaModalSession(QObject* parent) : QObject(parent) {}
 
 WembaModalSession::~WembaModalSession() {
+    openSessions().removeOne(this);
     // The panel may still be delivering the event that ended the session.
     if (m_panel)
         m_panel->deleteLater();
@@ -91,7 +116,9 @@ bool WembaModalSession::open(QQmlEngine& engine, const QUrl& content, int width,
         return false;
     }
     m_panel = panel;
+    m_engine = &engine;
     connect(panel, &WembaPanelWindow::cancelled, this, &WembaModalSession::cancel);
+    openSessions().append(this);
 
     QQmlComponent contentComponent(&engine, content);
     QObject* contentObject = contentComponent.beginCreate(engine.rootContext());
@@ -122,6 +149,10 @@ bool WembaModalSession::open(QQmlEngine& engine, const QUrl& content, int width,
     return true;
 }
 
+const QQmlEngine* WembaModalSession::engine() const {
+    return m_engine;
+}
+
 void WembaModalSession::place() {
     if (!m_panel)
         return;
@@ -138,14 +169,28 @@ void WembaModalSession::cancel() {
     end(std::nullopt);
 }
 
-void WembaModalSession::end(std::optional<QVariant> result) {
-    if (m_done)
+void WembaModalSession::abort() {
+    if (!close(std::nullopt))
         return;
+    // No event is under way in the panel now, and no loop may turn to delete it later.
+    delete m_panel.data();
+    emit ended();
+}
+
+void WembaModalSession::end(std::optional<QVariant> result) {
+    if (close(std::move(result)))
+        QTimer::singleShot(0, this, &WembaModalSession::ended);
+}
+
+bool WembaModalSession::close(std::optional<QVariant> result) {
+    if (m_done)
+        return false;
     m_done = true;
     m_result = std::move(result);
+    openSessions().removeOne(this);
     if (m_panel)
         m_panel->hide();
-    QTimer::singleShot(0, this, &WembaModalSession::ended);
+    return true;
 }
 
 namespace WembaModal {
@@ -166,12 +211,20 @@ QCoro::Task<std::optional<QVariant>> runValue(QQmlEngine& engine, QUrl content, 
     std::unique_ptr<WembaModalSession, DeleteLater> session(new WembaModalSession);
     if (!session->open(engine, content, options.width, options.properties, options.present))
         co_return std::nullopt;
-    co_await qCoro(session.get(), &WembaModalSession::ended);
+    co_await SessionEnd{session.get(), {}};
     co_return session->result();
 }
 
 QCoro::Task<> info(QQmlEngine& engine, QString lead, QString em, QString text) {
     co_await runValue(engine, infoUrl(), defaultWidth, infoProperties(lead, em, text));
+}
+
+void closeAll(const QQmlEngine& engine) {
+    // Aborting resumes each session's caller, which may open or end others.
+    const QList<WembaModalSession*> sessions = openSessions();
+    for (WembaModalSession* session : sessions)
+        if (openSessions().contains(session) && session->engine() == &engine)
+            session->abort();
 }
 
 QUrl panelUrl() {

@@ -61,10 +61,15 @@ public:
     // Ends with `value`; undefined or null from QML count as no value.
     Q_INVOKABLE void finish(const QVariant& value = QVariant());
     Q_INVOKABLE void cancel();
+    // Ends without a value and says `ended` before returning, for shutting down when
+    // no event loop may turn again to deliver it.
+    void abort();
 
     bool isDone() const { return m_done; }
     std::optional<QVariant> result() const { return m_result; }
     QQuickWindow* panel() const { return m_panel; }
+    // The engine the panel was built in; none before `open`.
+    const QQmlEngine* engine() const;
     QQuickItem* content() const { return m_content; }
 
 signals:
@@ -74,7 +79,9 @@ signals:
 
 private:
     void end(std::optional<QVariant> result);
+    bool close(std::optional<QVariant> result);
 
+    QPointer<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_panel;
     QPointer<QQuickItem> m_content;
     std::optional<QVariant> m_result;
@@ -126,6 +133,11 @@ QCoro::Task<std::optional<T>> run(QQmlEngine& engine, QUrl content, int width = 
 
 // A title of `lead` and `em`, the text, and an "OK" button (the default action).
 QCoro::Task<> info(QQmlEngine& engine, QString lead, QString em, QString text);
+
+// Ends every session open on `engine` at once, each without a value (abort). Owners
+// of an engine call it before the engine goes: a session left open then would wait
+// for an answer forever.
+void closeAll(const QQmlEngine& engine);
 
 // The panel and content files of the module.
 QUrl panelUrl();

@@ -36,8 +36,16 @@ QVariantMap infoProperties(const QString& lead, const QString& em, const QString
 DialogHost::DialogHost(QObject* parent) : QObject(parent) {}
 
 DialogHost::~DialogHost() {
-    // A dialog still open when the app quits goes before the engine it runs in.
+    // A dialog still open when the app quits ends, and its panel goes, before the
+    // engine it runs in.
+    close();
     delete m_open.data();
+}
+
+void DialogHost::close() {
+    m_closed = true;
+    if (m_engine)
+        WembaModal::closeAll(*m_engine);
 }
 
 QQmlEngine& DialogHost::engine() {
@@ -57,6 +65,8 @@ QUrl DialogHost::view(const char* file) {
 QCoro::Task<std::optional<QVariant>> DialogHost::run(QUrl content, QVariantMap properties,
                                                      ModalForm* form) {
     std::unique_ptr<ModalForm, DeleteLater> owned(form);
+    if (m_closed)
+        co_return std::nullopt;
     if (form)
         properties.insert(formKey, QVariant::fromValue(form));
 

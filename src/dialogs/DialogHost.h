@@ -32,6 +32,10 @@ public:
     // A title, a text and "OK".
     QCoro::Task<> info(QString lead, QString em, QString text);
 
+    // Ends the open dialogs without an answer, at once, and answers later ones with
+    // nothing without showing them. For quitting.
+    void close();
+
     // The panel of the dialog now open, if any.
     QQuickWindow* openPanel() const { return m_open; }
     // Brings the open dialog to the front; false when none is open.
@@ -50,4 +54,5 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_open;
     QString m_activationToken;
+    bool m_closed = false;
 };

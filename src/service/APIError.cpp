@@ -18,6 +18,8 @@ QString APIError::userMessage() const {
         return QStringLiteral("Can't reach Timebutler");
     case Kind::decoding:
         return QStringLiteral("Unexpected response from Timebutler");
+    case Kind::cancelled:
+        return QStringLiteral("Request cancelled");
     }
     return QStringLiteral("Unexpected response from Timebutler");
 }

@@ -14,7 +14,10 @@ public:
         network,
         noToken,
         unauthorized,
-        decoding
+        decoding,
+        // The request was ended on our side (shutting down) before any answer: not
+        // an answer, so callers change nothing.
+        cancelled
     };
 
     static APIError forbidden(std::optional<QString> message) {
@@ -40,6 +43,7 @@ public:
     static APIError noToken() { return {Kind::noToken, std::nullopt}; }
     static APIError unauthorized() { return {Kind::unauthorized, std::nullopt}; }
     static APIError decoding() { return {Kind::decoding, std::nullopt}; }
+    static APIError cancelled() { return {Kind::cancelled, std::nullopt}; }
 
     Kind kind() const { return m_kind; }
     const std::optional<QString>& message() const { return m_message; }

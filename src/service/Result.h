@@ -17,6 +17,8 @@ public:
     const T& value() const& { return std::get<0>(m_v); }
     T&& value() && { return std::get<0>(std::move(m_v)); }
     const APIError& error() const { return std::get<1>(m_v); }
+    // Ended on our side before any answer came: neither a value nor a failure to show.
+    bool cancelled() const { return !ok() && error().kind() == APIError::Kind::cancelled; }
 
 private:
     std::variant<T, APIError> m_v;

@@ -1,9 +1,9 @@
 #include "service/TimebutlerClient.h"
 
 #include "service/JsonReader.h"
+#include "service/ReplyFinished.h"
 #include "service/ServiceAddress.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -55,6 +55,20 @@ TimebutlerClient::TimebutlerClient(const QUrl& baseUrl, QObject* parent)
     m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
+TimebutlerClient::~TimebutlerClient() {
+    shutDown();
+}
+
+void TimebutlerClient::shutDown() {
+    m_shutDown = true;
+    // abort() finishes a reply at once, which resumes its request; that removes it.
+    const QHash<QNetworkReply*, bool*> inFlight = std::exchange(m_inFlight, {});
+    for (auto it = inFlight.begin(); it != inFlight.end(); ++it) {
+        *it.value() = true;
+        it.key()->abort();
+    }
+}
+
 std::optional<QString> TimebutlerClient::serverMessage(const QByteArray& body) {
     if (body.isEmpty())
         return std::nullopt;
@@ -77,6 +91,8 @@ std::optional<QString> TimebutlerClient::serverMessage(const QByteArray& body) {
 
 QCoro::Task<Result<TimebutlerClient::Response>>
 TimebutlerClient::send(QByteArray method, QString path, std::optional<QByteArray> body) {
+    if (m_shutDown)
+        co_return APIError::cancelled();
     if (!m_token || m_token->isEmpty())
         co_return APIError::noToken();
     if (!isSendable(*m_token))
@@ -134,8 +150,16 @@ TimebutlerClient::send(QByteArray method, QString path, std::optional<QByteArray
     });
     deadline.start(m_timeouts.total);
 
-    if (!r->isFinished())
-        co_await qCoro(r).waitForFinished();
+    bool cancelled = false;
+    if (!r->isFinished()) {
+        m_inFlight.insert(r, &cancelled);
+        QPointer self(this);
+        co_await ReplyFinished(r);
+        if (self)
+            self->m_inFlight.remove(r);
+    }
+    if (cancelled)
+        co_return APIError::cancelled();
     deadline.stop();
     take();
 

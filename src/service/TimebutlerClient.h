@@ -4,6 +4,7 @@
 #include "service/Result.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
@@ -24,6 +25,8 @@ public:
     static constexpr qint64 maxBodyBytes = 1024 * 1024;
 
     explicit TimebutlerClient(const QUrl& baseUrl, QObject* parent = nullptr);
+    // Shuts down first, so no request is left waiting for an answer that never comes.
+    ~TimebutlerClient() override;
 
     const std::optional<QString>& token() const { return m_token; }
     void setToken(std::optional<QString> token) { m_token = std::move(token); }
@@ -46,6 +49,11 @@ public:
     QCoro::Task<Result<ProjectList>> projects();
     QCoro::Task<Result<CategoryList>> categories();
 
+    // Ends every request in flight with a cancelled error, at once and before this
+    // returns; later requests end that way too without being sent. For quitting.
+    void shutDown();
+    bool isShutDown() const { return m_shutDown; }
+
     // The server's own words in an error body, if it has any worth showing.
     static std::optional<QString> serverMessage(const QByteArray& body);
 
@@ -62,6 +70,9 @@ private:
     QCoro::Task<Result<T>> call(QByteArray method, QString path,
                                 std::optional<QByteArray> body = std::nullopt);
 
+    // Requests in flight, each with the flag its coroutine reads once it resumes.
+    QHash<QNetworkReply*, bool*> m_inFlight;
+    bool m_shutDown = false;
     QUrl m_baseUrl;
     std::optional<QString> m_token;
     Timeouts m_timeouts;

@@ -1,8 +1,8 @@
 #include "updater/Download.h"
 
 #include "platform/TimeSource.h"
+#include "service/ReplyFinished.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -66,7 +66,7 @@ QCoro::Task<Download> Download::get(QNetworkAccessManager& network, QNetworkRequ
 
     arm();
     if (!r->isFinished())
-        co_await qCoro(r).waitForFinished();
+        co_await ReplyFinished(r);
     state->idle.reset();
     take();
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QUuid>
 #include <sodium.h>
@@ -102,7 +103,18 @@ Updater::Updater(Services services, QObject* parent)
         m_services.time = &TimeSource::system();
 }
 
-Updater::~Updater() = default;
+Updater::~Updater() {
+    shutDown();
+}
+
+void Updater::shutDown() {
+    m_shutDown = true;
+    // Aborting finishes each download at once, which resumes its check or install;
+    // they see the shutdown and end there.
+    const auto replies = m_network->findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : replies)
+        reply->abort();
+}
 
 void Updater::setBundle(std::optional<BundleInfo> bundle) {
     const bool was = isConfigured();
@@ -169,13 +181,13 @@ void Updater::setWorking(bool on) {
 }
 
 QCoro::Task<> Updater::check(bool quietly) {
-    if (!m_config.feed)
+    if (!m_config.feed || m_shutDown)
         co_return;
     QPointer<Updater> self(this);
     const Download d =
         co_await Download::get(*m_network, feedRequest(*m_config.feed, currentVersion()),
                                maxFeedBytes, *m_services.time, feedTimeout);
-    if (!self)
+    if (!self || m_shutDown)
         co_return;
 
     std::optional<Release> release;
@@ -221,7 +233,7 @@ QCoro::Task<> Updater::notifyOnce(Release release) {
 }
 
 QCoro::Task<> Updater::install() {
-    if (!m_available || !isConfigured() || !m_bundle || m_working || m_prompting)
+    if (!m_available || !isConfigured() || !m_bundle || m_working || m_prompting || m_shutDown)
         co_return;
     const Release release = *m_available;
     QPointer<Updater> self(this);
@@ -231,7 +243,7 @@ QCoro::Task<> Updater::install() {
     properties.insert(text("version"), release.version);
     properties.insert(text("text"), promptText(release));
     const std::optional<QVariant> answer = co_await m_services.dialogs.run(promptUrl(), properties);
-    if (!self)
+    if (!self || m_shutDown)
         co_return;
     m_prompting = false;
     if (!answer || !answer->toBool())
@@ -239,7 +251,7 @@ QCoro::Task<> Updater::install() {
 
     setWorking(true);
     const std::optional<UpdateError> failure = co_await installRelease(release);
-    if (!self)
+    if (!self || m_shutDown)
         co_return;
     if (failure && m_services.dialogs.info) {
         co_await m_services.dialogs.info(text("Update didn’t "), text("work"),
@@ -266,7 +278,7 @@ QCoro::Task<std::optional<UpdateError>> Updater::installRelease(Release release)
     QPointer<Updater> self(this);
     const Download d = co_await Download::get(*m_network, QNetworkRequest(url), maxArchiveBytes,
                                               *m_services.time, downloadTimeout);
-    if (!self)
+    if (!self || m_shutDown)
         co_return std::nullopt;
     if (!d.ok())
         co_return downloadError(d);
@@ -283,7 +295,7 @@ QCoro::Task<std::optional<UpdateError>> Updater::installRelease(Release release)
         co_return UpdateError::other(error);
 
     const UnpackResult unpacked = co_await BundleArchive::unpackInBackground(archive, work);
-    if (!self)
+    if (!self || m_shutDown)
         co_return std::nullopt;
     if (unpacked.outcome == UnpackResult::Outcome::refused)
         co_return UpdateError::wrongApp();

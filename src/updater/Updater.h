@@ -74,6 +74,10 @@ public:
     // Asks, then downloads, verifies, unpacks and swaps in `available`, and restarts.
     QCoro::Task<> install();
 
+    // Ends the download under way, if any, and whatever waits on it, at once; checks
+    // and installs started later do nothing. For quitting.
+    void shutDown();
+
     // The same, for menus and views that only start them.
     Q_INVOKABLE void checkNow();
     Q_INVOKABLE void installNow();
@@ -114,6 +118,7 @@ private:
     UpdateConfig m_config;
     std::optional<Release> m_available;
     bool m_working = false;
+    bool m_shutDown = false;
     bool m_prompting = false; // the prompt is open
     qint64 m_pid = 0;
     std::unique_ptr<TimeSource::Timer> m_firstCheck;

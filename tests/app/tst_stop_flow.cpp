@@ -7,6 +7,7 @@
 #include "service/TimebutlerClient.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -175,6 +176,39 @@ private slots:
         QVERIFY(f->dialog->waitForClosed());
         QVERIFY(sim().requestsTo(stopPath).isEmpty());
         QCOMPARE(store().state(), ClockState::running);
+    }
+
+    // Quitting in the middle of a stop, at the dialog or at the lookups: the flow
+    // ends at once, asks nothing more and sends no stop.
+    void quittingEndsTheFlowWithoutStopping_data() {
+        QTest::addColumn<bool>("atTheDialog");
+        QTest::newRow("the form is open") << true;
+        QTest::newRow("the lookups wait") << false;
+    }
+    void quittingEndsTheFlowWithoutStopping() {
+        QFETCH(bool, atTheDialog);
+        running();
+        if (!atTheDialog)
+            sim().scriptNext(projectsPath, Scripted::hang());
+        QSignalSpy opened(&app().dialogs(), &DialogHost::opened);
+        app().stop();
+        QPointer<QQuickWindow> panel;
+        if (atTheDialog) {
+            panel = f->dialog->waitForPanel();
+            QVERIFY(panel);
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return sim().requestsTo(projectsPath).size() == 1; }));
+        }
+        QVERIFY(app().inClockFlow());
+
+        app().shutDown();
+        QVERIFY(!app().inClockFlow());
+        QVERIFY(!panel || !panel->isVisible());
+        QCOMPARE(opened.count(), atTheDialog ? 1 : 0);
+        QTest::qWait(50); // anything sent would have arrived by now
+        QVERIFY(sim().requestsTo(stopPath).isEmpty());
+        QCOMPARE(store().state(), ClockState::running);
+        QCOMPARE(store().errorMessage(), std::nullopt);
     }
 
     void aWaitingClockStopsWithoutQuestions() {

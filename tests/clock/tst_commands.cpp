@@ -36,6 +36,19 @@ private:
         QCOMPARE(sent.first().header("Accept"), QByteArray("application/json"));
     }
 
+    // The store's own request to `path`.
+    QCoro::Task<> send(QString path) {
+        if (path == QLatin1String("time-clock/start"))
+            co_await store().start();
+        else if (path == QLatin1String("time-clock/stop"))
+            co_await store().stop(StopRequest());
+        else if (path == QLatin1String("time-tracking/clock-entry"))
+            co_await store().addEntry(f->time->now().addSecs(-3600), f->time->now(), std::nullopt,
+                                      std::nullopt, std::nullopt);
+        else
+            co_await store().refresh();
+    }
+
 private slots:
     void init() {
         f = std::make_unique<StoreFixture>(QStringLiteral("app.tiklo.Tiklo.test-commands"));
@@ -93,6 +106,38 @@ private slots:
                  std::optional<QString>(QStringLiteral("Timebutler error (500)")));
         QCOMPARE(store().notice(), std::nullopt);
         QVERIFY(!store().isBusy());
+    }
+
+    // Quitting while a command or refresh waits: the cancelled answers are no news,
+    // so nothing the store shows changes and nothing more is asked.
+    void aCancelledAnswerChangesNothing_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("command") << QStringLiteral("time-clock/start");
+        QTest::newRow("stop") << QStringLiteral("time-clock/stop");
+        QTest::newRow("entry") << QStringLiteral("time-tracking/clock-entry");
+        QTest::newRow("refresh") << statusPath;
+    }
+    void aCancelledAnswerChangesNothing() {
+        QFETCH(QString, path);
+        if (path == QLatin1String("time-clock/stop"))
+            await(store().start());
+        sim().clearRequests();
+        sim().scriptNext(path, Scripted::hang());
+        const ClockState before = store().state();
+        QCoro::Task<> waiting = send(path);
+        QVERIFY(QTest::qWaitFor([&] { return sim().requestsTo(path).size() == 1; }));
+
+        QSignalSpy changes(&store(), &ClockStore::errorMessageChanged);
+        QSignalSpy states(&store(), &ClockStore::stateChanged);
+        store().client().shutDown();
+        QVERIFY(waiting.isReady());
+        QCOMPARE(store().errorMessage(), std::nullopt);
+        QCOMPARE(store().notice(), std::nullopt);
+        QCOMPARE(store().state(), before);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(states.count(), 0);
+        QTest::qWait(50); // a recovery's refresh would have arrived by now
+        QCOMPARE(sim().requests().size(), 1);
     }
 
     void aSecondCommandWhileBusyIsDropped() {

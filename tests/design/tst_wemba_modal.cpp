@@ -257,6 +257,33 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }));
     }
 
+    // Quitting with modals open: each caller is resumed with no value before the
+    // call returns (no loop may turn again), and the panels are gone.
+    void closeAllEndsEverySessionAtOnce() {
+        auto first = WembaModal::run<int>(*m_engine, content("ChoiceContent.qml"));
+        QPointer<QQuickWindow> firstPanel(activePanel());
+        QVERIFY(firstPanel);
+        auto second = WembaModal::info(*m_engine, QStringLiteral("Update didn’t "),
+                                       QStringLiteral("work"), QStringLiteral("No signature."));
+        QPointer<QQuickWindow> secondPanel(activePanel());
+        QVERIFY(secondPanel && secondPanel != firstPanel);
+        // A session on another engine stays.
+        QQmlEngine other;
+        Wemba::registerQmlModule(other);
+        auto elsewhere = WembaModal::run<int>(other, content("ChoiceContent.qml"));
+        QVERIFY(activePanel());
+
+        WembaModal::closeAll(*m_engine);
+        QVERIFY(first.isReady() && second.isReady());
+        QCOMPARE(QCoro::waitFor(first), std::optional<int>());
+        QVERIFY(!firstPanel && !secondPanel);
+        QVERIFY(!elsewhere.isReady());
+
+        WembaModal::closeAll(other);
+        QVERIFY(elsewhere.isReady());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void contentThatDoesNotLoadGivesNoValue() {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("WembaModal:.*")));
         auto task = WembaModal::run<int>(*m_engine, content("Missing.qml"));

@@ -277,6 +277,44 @@ private slots:
         QVERIFY(result.error().userMessage().contains(QStringLiteral("https")));
     }
 
+    // Quitting ends requests still waiting for an answer, with a result no caller
+    // takes for the service's; a shut-down client sends nothing more.
+    void requestsInFlightEndCancelled_data() {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("shut down") << false;
+        QTest::newRow("client destroyed") << true;
+    }
+    void requestsInFlightEndCancelled() {
+        QFETCH(bool, destroy);
+        sim->scriptNext(QStringLiteral("time-clock/status"), TimebutlerSim::Scripted::hang());
+        std::optional<Result<ClockStatus>> status;
+        std::optional<Result<StopResult>> stop;
+        auto wait = [](auto task, auto& out) -> QCoro::Task<> { out = co_await std::move(task); };
+        QCoro::Task<> waitingStatus = wait(client->status(), status);
+        sim->scriptNext(QStringLiteral("time-clock/stop"), TimebutlerSim::Scripted::hang());
+        QCoro::Task<> waitingStop = wait(client->stop(StopRequest()), stop);
+        QVERIFY(QTest::qWaitFor([&] { return sim->requests().size() == 2; }));
+        QVERIFY(!status && !stop);
+
+        if (destroy)
+            client.reset();
+        else
+            client->shutDown();
+        // At once, without the event loop turning.
+        QVERIFY(status && stop);
+        QVERIFY(status->cancelled());
+        QVERIFY(stop->cancelled());
+        QVERIFY(waitingStatus.isReady() && waitingStop.isReady());
+
+        if (!destroy) {
+            QVERIFY(client->isShutDown());
+            const auto later = await(client->status());
+            QVERIFY(later.cancelled());
+            QTest::qWait(50); // anything sent would have arrived by now
+            QCOMPARE(sim->requests().size(), 2);
+        }
+    }
+
     void callsMayOverlap() {
         sim->scriptNext(QStringLiteral("time-clock/status"), TimebutlerSim::Scripted::live(200));
         auto slow = client->status();

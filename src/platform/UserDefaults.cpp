@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "BuildConfig.h"
+#include "platform/OptionsFile.h"
 
 #include <QStandardPaths>
 #include <cmath>
@@ -56,7 +57,7 @@ std::optional<qint64> toInteger(const QVariant& v) {
 } // namespace
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, OptionsFile::format())) {}
 
 UserDefaults::~UserDefaults() = default;
 

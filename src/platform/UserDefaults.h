@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-// The per-user key-value store for options. Values live in a QSettings file;
+// The per-user key-value store for options. Values live in an INI file (OptionsFile);
 // registered defaults live only in memory and answer for keys the user never set.
 // Reads are typed: a stored value of the wrong type reads as if it were absent, so
 // a damaged file falls back to the defaults instead of turning options off.

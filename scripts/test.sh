@@ -4,6 +4,8 @@
 # sanitizers. Each run gets a private D-Bus session, gnome-keyring and Xvfb.
 #   scripts/test.sh              both builds
 #   TIKLO_PRESETS=default scripts/test.sh   just one
+# Then the fuzz targets run briefly on their seeds (scripts/fuzz.sh --ci);
+#   TIKLO_FUZZ=0 scripts/test.sh             skips that stage
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,3 +18,11 @@ for preset in ${TIKLO_PRESETS:-default asan}; do
   echo "== $preset tests"
   scripts/test-session.sh ctest --preset "$preset" -j "$(nproc)"
 done
+
+if [ "${TIKLO_FUZZ:-1}" != 0 ]; then
+  echo "== fuzz build"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$(nproc)"
+  echo "== fuzz targets on their seeds"
+  scripts/fuzz.sh --ci
+fi

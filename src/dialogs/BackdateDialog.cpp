@@ -63,7 +63,10 @@ std::optional<QDateTime> parseTime(QString text, QDate day) {
     }
     if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59)
         return std::nullopt;
-    return LocalTime::at(day, int(*hour), int(*minute));
+    const QDateTime at = LocalTime::at(day, int(*hour), int(*minute));
+    if (!at.isValid())
+        return std::nullopt; // no such day
+    return at;
 }
 
 } // namespace BackdateDialog

@@ -33,7 +33,7 @@ QCoro::Task<std::optional<Choice>> run(DialogHost& host, QDateTime until, bool c
 QCoro::Task<> info(DialogHost& host, QString lead, QString em, QString text);
 
 // A typed time of day on `day` in the local time zone: "8:30", "08.30", "830",
-// "0830", "8" and "17" are understood; anything else is nothing.
+// "0830", "8" and "17" are understood; anything else, or an invalid day, is nothing.
 std::optional<QDateTime> parseTime(QString text, QDate day);
 
 } // namespace BackdateDialog

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr qint64 halfDayMs = 12 * 3600 * 1000;
+const QDate firstDay(1, 1, 1);
+const QDate lastDay(9999, 12, 31);
 
 // Wall-clock time at `ms` (UTC) in `zone`, counted like ms since 1970.
 qint64 wallClock(const QTimeZone& zone, qint64 ms) {
@@ -16,8 +18,13 @@ qint64 wallClock(const QTimeZone& zone, qint64 ms) {
 } // namespace
 
 QDateTime LocalTime::at(QDate day, int hour, int minute) {
+    // An invalid day has no such time, nor has one outside the years 1 to 9999, which
+    // local time cannot show everywhere.
+    if (!day.isValid() || day < firstDay || day > lastDay)
+        return {};
+    const QDateTime naive(day, QTime(hour, minute), Qt::UTC);
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    const qint64 wanted = QDateTime(day, QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 wanted = naive.toMSecsSinceEpoch();
 
     // A switch changes the offset at most once around any one time of day, so the
     // offsets half a day before and after give every instant that shows it.

@@ -3,6 +3,8 @@
 #include "pad/ClockReading.h"
 
 #include <QHash>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -86,41 +88,69 @@ QString KD7Screen::hm(qint64 seconds) {
     return QString::number(s / 3600) + u':' + twoDigits(static_cast<int>(s % 3600 / 60));
 }
 
-int KD7Screen::textWidth(const QString& text, int scale) {
-    int w = 0;
+namespace {
+
+// Text is laid out in 64 bits: a scale or a place anywhere in int's range stays exact.
+qint64 wideWidth(const QString& text, int scale) {
+    qint64 columns = 0;
     for (QChar c : text)
-        if (const auto g = glyph(c))
-            w += (static_cast<int>(g->first().size()) + 1) * scale;
-    return w - scale; // no gap after the last glyph
+        if (const auto g = KD7Screen::glyph(c))
+            columns += g->first().size() + 1;
+    // No gap after the last glyph. Beyond 2^62 (a text longer than memory holds)
+    // it stays there, which is off the grid all the same.
+    qint64 pixels = 0;
+    constexpr qint64 far = qint64(1) << 62;
+    if (__builtin_mul_overflow(columns - 1, qint64(scale), &pixels))
+        return columns > 0 && scale > 0 ? far : -far;
+    return std::clamp(pixels, -far, far);
 }
 
-void KD7Screen::draw(Grid& grid, int x, int y, const QString& text, int scale, bool on) {
-    int cursor = x;
+void drawAt(KD7Screen::Grid& grid, qint64 x, int y, const QString& text, int scale, bool on) {
+    using KD7Screen::height, KD7Screen::width;
+    if (scale < 1)
+        return;
+    qint64 cursor = x;
     for (QChar c : text) {
-        const auto g = glyph(c);
+        if (cursor >= width)
+            return; // the rest lies right of the grid
+        const auto g = KD7Screen::glyph(c);
         if (!g)
             continue;
         const int glyphWidth = static_cast<int>(g->first().size());
         for (int r = 0; r < g->size(); ++r) {
             const QString& row = g->at(r);
+            // Each lit pixel is a scale x scale block, clipped to the grid.
+            const qint64 top = y + qint64(r) * scale;
+            const int y0 = int(std::clamp<qint64>(top, 0, height));
+            const int y1 = int(std::clamp<qint64>(top + scale, 0, height));
             for (int col = 0; col < glyphWidth; ++col) {
                 if (row.at(col) != u'1')
                     continue;
-                for (int i = 0; i < scale; ++i)
-                    for (int j = 0; j < scale; ++j) {
-                        const int px = cursor + col * scale + j;
-                        const int py = y + r * scale + i;
-                        if (px >= 0 && px < width && py >= 0 && py < height)
-                            grid[py * width + px] = on;
-                    }
+                const qint64 left = cursor + qint64(col) * scale;
+                const int x0 = int(std::clamp<qint64>(left, 0, width));
+                const int x1 = int(std::clamp<qint64>(left + scale, 0, width));
+                for (int py = y0; py < y1; ++py)
+                    for (int px = x0; px < x1; ++px)
+                        grid[py * width + px] = on;
             }
         }
-        cursor += (glyphWidth + 1) * scale;
+        cursor += qint64(glyphWidth + 1) * scale;
     }
 }
 
+} // namespace
+
+int KD7Screen::textWidth(const QString& text, int scale) {
+    return int(std::clamp<qint64>(wideWidth(text, scale), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+void KD7Screen::draw(Grid& grid, int x, int y, const QString& text, int scale, bool on) {
+    drawAt(grid, x, y, text, scale, on);
+}
+
 void KD7Screen::drawRight(Grid& grid, int right, int y, const QString& text, int scale) {
-    draw(grid, right - textWidth(text, scale) + 1, y, text, scale, true);
+    drawAt(grid, qint64(right) - wideWidth(text, scale) + 1, y, text, scale, true);
 }
 
 void KD7Screen::fill(Grid& grid, int x0, int y0, int x1, int y1, bool on) {

@@ -38,6 +38,8 @@ QString clock(const QDateTime& at);
 // "H:MM", hours unbounded; negative counts as 0.
 QString hm(qint64 seconds);
 
+// Text is placed and measured in 64 bits, so any place and scale is safe: a scale
+// below 1 draws nothing, and a width beyond int's range answers its nearest end.
 int textWidth(const QString& text, int scale = 1);
 void draw(Grid& grid, int x, int y, const QString& text, int scale = 1, bool on = true);
 // Draws `text` lit so that its last column is `right`.

@@ -16,6 +16,8 @@
 namespace {
 
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // A widget item with a text of its own: the menu's accessible item reads it.
 QWidgetAction* widgetItem(QMenu* menu, QWidget* widget, const QString& text, bool enabled) {

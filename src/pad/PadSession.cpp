@@ -1,7 +1,6 @@
 #include "pad/PadSession.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -10,17 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool isUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = decoder(bytes);
-    return !decoder.hasError();
-}
-
-// The pad's hello counts only in input that is valid UTF-8 as a whole.
-bool holdsHello(const QByteArray& bytes) {
-    return bytes.contains(PadSession::hello) && isUtf8(bytes);
-}
 
 bool isWouldBlock(int error) {
     return error == EAGAIN || error == EWOULDBLOCK;
@@ -139,16 +127,14 @@ bool PadSession::waitForHello(int fd, std::chrono::milliseconds limit) {
     // Read errors, end of file and bytes that are not UTF-8 are waited out.
     PadClock& clock = *m_config.clock;
     const PadClock::Instant deadline = clock.now() + limit;
-    QByteArray received;
+    PadInput received;
     char chunk[readChunk];
     while (clock.now() < deadline && !m_cancelled) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n > 0) {
-            received.append(chunk, n);
-            if (holdsHello(received))
+            received.append(QByteArrayView(chunk, n));
+            if (received.settle())
                 return true;
-            if (received.size() > bufferLimit)
-                received.clear();
         }
         clock.sleep(helloPoll);
     }
@@ -159,15 +145,12 @@ void PadSession::readIncoming() {
     char chunk[readChunk];
     ssize_t n = 0;
     while ((n = ::read(m_fd, chunk, sizeof chunk)) > 0)
-        m_rx.append(chunk, n);
+        m_rx.append(QByteArrayView(chunk, n));
     if (n == 0 || !isWouldBlock(errno))
         disconnect(); // end of file or a failing port (EIO once unplugged)
-    if (holdsHello(m_rx)) {
+    // Everything read in this step is looked at together.
+    if (m_rx.settle())
         m_lastHello = m_config.clock->now();
-        m_rx.clear();
-    }
-    if (m_rx.size() > bufferLimit)
-        m_rx.clear();
 }
 
 void PadSession::disconnect() {

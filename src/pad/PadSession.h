@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pad/PadClock.h"
+#include "pad/PadInput.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -34,9 +35,9 @@ public:
     static constexpr std::chrono::seconds scanInterval{4};
     static constexpr std::chrono::seconds silenceLimit{10};
     static constexpr std::chrono::milliseconds helloPoll{100};
-    static constexpr qsizetype bufferLimit = 4096;
+    static constexpr qsizetype bufferLimit = PadInput::bufferLimit;
     static constexpr qsizetype readChunk = 256;
-    static inline const QByteArray hello = QByteArrayLiteral("KD7 HELLO");
+    static inline const QByteArray& hello = PadInput::hello;
 
     explicit PadSession(Config config);
     // Closes the port, if one is open.
@@ -75,7 +76,7 @@ private:
     QString m_port;
     std::optional<PadClock::Instant> m_lastHello; // none: the distant past
     std::optional<PadClock::Instant> m_lastScan;
-    QByteArray m_rx;
+    PadInput m_rx;
     QSet<QString> m_probed;
     std::atomic<bool> m_cancelled = false;
 };

@@ -204,6 +204,20 @@ private slots:
         QCOMPARE(*parsed, QDateTime(day, time, Qt::LocalTime));
     }
 
+    // No day, no time: an invalid day and days local time cannot show answer
+    // nothing (found by fuzzing).
+    void parseTimeOnDaysWithoutTime_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("invalid") << QDate();
+        QTest::newRow("before year 1") << QDate(-1, 12, 31);
+        QTest::newRow("after 9999") << QDate(10000, 1, 1);
+        QTest::newRow("far off") << QDate::fromJulianDay(-784350574879);
+    }
+    void parseTimeOnDaysWithoutTime() {
+        QFETCH(QDate, day);
+        QVERIFY(!BackdateDialog::parseTime(QStringLiteral("8:30"), day));
+    }
+
     // 29 March 2026: 02:00 CET jumps to 03:00 CEST. 25 October 2026: 03:00 CEST
     // falls back to 02:00 CET, so 02:xx happens twice.
     void parseTimeAcrossDaylightSaving_data() {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <climits>
 #include <ctime>
 
 namespace {
@@ -83,6 +84,9 @@ private slots:
         QTest::newRow("glyph-less characters count nothing") << "1a1" << 1 << 11;
         QTest::newRow("only glyph-less") << "abc" << 2 << -2;
         QTest::newRow("scale 0") << "12" << 0 << 0;
+        // Measured in 64 bits, answered at int's nearest end (found by fuzzing).
+        QTest::newRow("empty at the lowest scale") << "" << INT_MIN << INT_MAX;
+        QTest::newRow("beyond int") << "88" << INT_MAX << INT_MAX;
     }
     void textWidth() {
         QFETCH(QString, text);
@@ -103,6 +107,23 @@ private slots:
         Grid none{};
         KD7Screen::draw(none, 0, 0, QStringLiteral("8"), 0);
         QCOMPARE(litBox(none), QStringLiteral("none"));
+    }
+
+    // Places and scales anywhere in int's range draw what falls on the grid, at
+    // once (a huge scale used to loop over every pixel of every block, and places
+    // near the ends overflowed).
+    void extremePlacesAndScalesStayOnTheGrid() {
+        Grid huge{};
+        KD7Screen::draw(huge, 0, 0, QStringLiteral("E"), INT_MAX); // its top-left pixel is lit
+        QCOMPARE(litBox(huge), QStringLiteral("0,0-127,31"));
+        Grid far{};
+        KD7Screen::draw(far, INT_MAX - 3, 0, QStringLiteral("88"), 1000);
+        KD7Screen::draw(far, INT_MIN, INT_MIN, QStringLiteral("88"), 7);
+        QCOMPARE(litBox(far), QStringLiteral("none"));
+        Grid right{};
+        KD7Screen::drawRight(right, INT_MIN, 0, QString(), INT_MAX);
+        KD7Screen::drawRight(right, INT_MAX, 0, QStringLiteral("1"), INT_MAX);
+        QCOMPARE(litBox(right), QStringLiteral("none"));
     }
 
     void glyphLessCharactersLeaveNoGap() {

@@ -4,9 +4,16 @@
 // libFuzzer keeps the input as a crash.
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonValue>
 #include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace fuzz {
 
@@ -25,6 +32,33 @@ inline void quietQt() {
             std::abort();
         }
     });
+}
+
+// A folder of its own for a target that writes files each run: in memory where
+// there is a place for it. Aborts when none can be made.
+inline QTemporaryDir* scratchFolder(const char* name) {
+    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                             ? QStringLiteral("/dev/shm")
+                             : QDir::tempPath();
+    auto* folder = new QTemporaryDir(base + QStringLiteral("/tiklo-fuzz-") +
+                                     QLatin1StringView(name) + QStringLiteral("-XXXXXX"));
+    if (!folder->isValid())
+        std::abort();
+    return folder;
+}
+
+// A whole number that fits 64 bits, judged apart from JsonReader: integers the
+// parser kept exact, or doubles without fraction inside the range.
+inline std::optional<qint64> wholeNumber(const QJsonValue& v) {
+    if (!v.isDouble())
+        return std::nullopt;
+    const QVariant exact = v.toVariant();
+    if (exact.typeId() == QMetaType::LongLong)
+        return exact.toLongLong();
+    const double d = v.toDouble();
+    if (std::isfinite(d) && std::trunc(d) == d && d >= -0x1p63 && d < 0x1p63)
+        return static_cast<qint64>(d);
+    return std::nullopt;
 }
 
 } // namespace fuzz

@@ -88,13 +88,7 @@ int removeEntry(const char* path, const struct stat*, int, FTW*) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietQt();
-    // In memory where there is a place for it: every run writes files.
-    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                             ? QStringLiteral("/dev/shm")
-                             : QDir::tempPath();
-    process = new QTemporaryDir(base + QStringLiteral("/tiklo-fuzz-bundle-XXXXXX"));
-    if (!process->isValid())
-        std::abort();
+    process = fuzz::scratchFolder("bundle");
     archivePath = process->filePath(QStringLiteral("archive.zip"));
     rootPath = process->filePath(QStringLiteral("root"));
     workPath = rootPath + QStringLiteral("/work");

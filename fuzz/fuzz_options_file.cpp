@@ -71,13 +71,7 @@ void write(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietQt();
-    // In memory where there is a place for it: every run writes the file.
-    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                             ? QStringLiteral("/dev/shm")
-                             : QDir::tempPath();
-    root = new QTemporaryDir(base + QStringLiteral("/tiklo-fuzz-options-XXXXXX"));
-    if (!root->isValid())
-        std::abort();
+    root = fuzz::scratchFolder("options");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root->path()));
     filePath = UserDefaults::standardFilePath();
     if (!filePath.startsWith(root->path() + u'/'))

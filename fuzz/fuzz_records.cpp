@@ -18,19 +18,7 @@
 
 namespace {
 
-// A whole number that fits 64 bits, judged apart from JsonReader: integers the
-// parser kept exact, or doubles without fraction inside the range.
-std::optional<qint64> wholeNumber(const QJsonValue& v) {
-    if (!v.isDouble())
-        return std::nullopt;
-    const QVariant exact = v.toVariant();
-    if (exact.typeId() == QMetaType::LongLong)
-        return exact.toLongLong();
-    const double d = v.toDouble();
-    if (std::isfinite(d) && std::trunc(d) == d && d >= -0x1p63 && d < 0x1p63)
-        return static_cast<qint64>(d);
-    return std::nullopt;
-}
+using fuzz::wholeNumber;
 
 std::optional<QString> flexText(const QJsonValue& v) {
     if (v.isString())

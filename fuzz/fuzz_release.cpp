@@ -14,17 +14,7 @@
 
 namespace {
 
-std::optional<qint64> wholeNumber(const QJsonValue& v) {
-    if (!v.isDouble())
-        return std::nullopt;
-    const QVariant exact = v.toVariant();
-    if (exact.typeId() == QMetaType::LongLong)
-        return exact.toLongLong();
-    const double d = v.toDouble();
-    if (std::isfinite(d) && std::trunc(d) == d && d >= -0x1p63 && d < 0x1p63)
-        return static_cast<qint64>(d);
-    return std::nullopt;
-}
+using fuzz::wholeNumber;
 
 } // namespace
 

@@ -263,6 +263,7 @@ private slots:
         arg.beginStructure();
         arg >> width >> height >> bytes;
         arg.endStructure();
+        arg.endArray(); // ends the reader beginArray made
         QCOMPARE(width, 22);
         QCOMPARE(height, 22);
         QCOMPARE(bytes.size(), 22 * 22 * 4);

@@ -22,8 +22,8 @@ private slots:
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
 
-        const QStringList states{"no-token", "idle",    "running", "overtime",
-                                 "paused",   "waiting", "unknown", "error"};
+        const QStringList states{"no-token", "idle",    "running", "overtime", "paused",
+                                 "waiting",  "unknown", "error",   "update"};
         for (const QString& state : states) {
             const QImage light(dir.filePath("menu-" + state + "-light.png"));
             const QImage dark(dir.filePath("menu-" + state + "-dark.png"));

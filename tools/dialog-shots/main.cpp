@@ -197,7 +197,7 @@ const QStringList& menuStates() {
     static const QStringList states{
         QStringLiteral("no-token"), QStringLiteral("idle"),   QStringLiteral("running"),
         QStringLiteral("overtime"), QStringLiteral("paused"), QStringLiteral("waiting"),
-        QStringLiteral("unknown"),  QStringLiteral("error"),
+        QStringLiteral("unknown"),  QStringLiteral("error"),  QStringLiteral("update"),
     };
     return states;
 }
@@ -241,8 +241,17 @@ MenuHeader menuHeader(const char* title, const char* trailing, const char* detai
     return h;
 }
 
-void addFooter(MenuContent& menu) {
+// With a newer release found, the footer offers it first, as the app's menu does.
+void addFooter(MenuContent& menu, bool updateFound = false) {
     menu.emplace_back(MenuSeparator{});
+    if (updateFound) {
+        UpdateOffer offer;
+        offer.availableVersion = QStringLiteral("1.4");
+        offer.configured = true;
+        offer.install = report(QStringLiteral("update"));
+        if (auto item = updateItem(offer, true))
+            menu.emplace_back(std::move(*item));
+    }
     menu.emplace_back(menuItem("open-timebutler", "Open Timebutler"));
     menu.emplace_back(menuItem("settings", "Settings…", true, "Ctrl+,"));
     menu.emplace_back(MenuSeparator{});
@@ -260,7 +269,9 @@ MenuContent sampleMenu(const QString& state) {
     }
 
     using K = WembaIconKind;
-    const bool idle = state == QLatin1String("idle");
+    // The update state is the idle menu with a newer release found.
+    const bool updateFound = state == QLatin1String("update");
+    const bool idle = state == QLatin1String("idle") || updateFound;
     const bool paused = state == QLatin1String("paused");
     const bool waiting = state == QLatin1String("waiting");
     const bool unknown = state == QLatin1String("unknown");
@@ -313,7 +324,7 @@ MenuContent sampleMenu(const QString& state) {
     menu.emplace_back(MenuSeparator{});
     menu.emplace_back(menuToggle("floating-timer", "Floating timer", true));
     menu.emplace_back(menuToggle("time-in-menu-bar", "Time in menu bar", true));
-    addFooter(menu);
+    addFooter(menu, updateFound);
     return menu;
 }
 

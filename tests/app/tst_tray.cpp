@@ -251,8 +251,10 @@ private slots:
         if (state == QLatin1String("unknown"))
             sim().scriptNext(statusPath, Scripted::json(200, {{"status", "somethingNew"}}), 2);
         launch(state != QLatin1String("no token"));
+        // Down at this refresh and again at the one opening the menu starts, so
+        // the error still stands whichever answer the menu is read after.
         if (state == QLatin1String("error")) {
-            sim().scriptNext(statusPath, Scripted::message(503, QStringLiteral("down")));
+            sim().scriptNext(statusPath, Scripted::message(503, QStringLiteral("down")), 2);
             f->refresh();
         }
         if (state == QLatin1String("busy")) {

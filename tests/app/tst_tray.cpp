@@ -22,6 +22,7 @@ using Scripted = TimebutlerSim::Scripted;
 namespace {
 
 const QString statusPath = QStringLiteral("time-clock/status");
+const QString summaryPath = QStringLiteral("time-tracking/work-summary");
 
 // The menu as one line per item: its label, then "[-]" when disabled, "[x]" or
 // "[ ]" for a check item and "(icon)" with an icon; "---" for a separator.
@@ -84,6 +85,15 @@ private:
         opened = host->layout();
         return opened ? lines(opened->root) : QStringList{QStringLiteral("no layout")};
     }
+    // Opens the menu and waits until the refresh it starts has been applied: the
+    // summary is asked for only after the status answer is in, and the summary
+    // stays the same all along, so its own late answer changes nothing.
+    void openMenuAndLetItsRefreshLand() {
+        sim().clearRequests();
+        openMenu();
+        QTRY_COMPARE(sim().requestsTo(summaryPath).size(), 1);
+        QTRY_VERIFY(!f->store().isBusy());
+    }
     // The id of the item labelled `label` in the menu last opened; -1 when none.
     int idOf(const QString& label) {
         if (!opened)
@@ -116,6 +126,12 @@ private slots:
         watcher = std::make_unique<TrayWatcher>(bus->connect(QStringLiteral("watcher")));
         QVERIFY(watcher->start());
         f = std::make_unique<FlowFixture>(berlin(10, 5));
+        // Saved today is 2:00 from launch on.
+        sim().setWorkSummary(QJsonObject{{"commitmentMinutes", 480},
+                                         {"workedMinutes", 120},
+                                         {"remainingMinutes", 360},
+                                         {"percentDone", 25},
+                                         {"breakMinutes", 0}});
     }
     void cleanup() {
         host.reset();
@@ -230,11 +246,6 @@ private slots:
 
         auto& defaults = f->defaults->defaults();
         defaults.setValue(Prefs::showMenuBarTime, true);
-        sim().setWorkSummary(QJsonObject{{"commitmentMinutes", 480},
-                                         {"workedMinutes", 120},
-                                         {"remainingMinutes", 360},
-                                         {"percentDone", 25},
-                                         {"breakMinutes", 0}});
         if (state == QLatin1String("running") || state == QLatin1String("error") ||
             state == QLatin1String("busy"))
             sim().setRunning(f->ms(berlin(9, 0)));
@@ -376,7 +387,7 @@ private slots:
         f->defaults->defaults().setValue(Prefs::showMenuBarTime, true);
         sim().setRunning(f->ms(berlin(9, 0)));
         launch();
-        openMenu();
+        openMenuAndLetItsRefreshLand();
         host->sync();
         const int before = sent();
         const int layouts = host->signalCount(QStringLiteral("LayoutUpdated"));
@@ -400,13 +411,11 @@ private slots:
     void openingTheMenuSignalsOnlyRealChanges() {
         sim().setRunning(f->ms(berlin(9, 0)));
         launch();
-        openMenu();
+        openMenuAndLetItsRefreshLand();
         host->sync();
         const int before = sent();
         // Opening refreshes the store; the same answer changes nothing shown.
-        host->aboutToShow(0);
-        QTRY_VERIFY(!sim().requestsTo(statusPath).isEmpty());
-        QTRY_VERIFY(!f->store().isBusy());
+        openMenuAndLetItsRefreshLand();
         host->sync();
         QCOMPARE(host->signalCount(QStringLiteral("NewIcon")), 0);
         QCOMPARE(sent(), before);

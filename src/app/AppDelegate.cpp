@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QThread>
 #include <cstdio>
 #include <utility>
@@ -47,6 +49,15 @@ void AppDelegate::configureApplication() {
     QApplication::setDesktopFileName(QString::fromLatin1(BuildConfig::appId));
     // Tiklo lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    chooseSceneGraphBackend();
+}
+
+bool AppDelegate::chooseSceneGraphBackend() {
+    for (const char* userChoice : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QMLSCENE_DEVICE"})
+        if (!qEnvironmentVariableIsEmpty(userChoice))
+            return false;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return true;
 }
 
 AppDelegate::Claim AppDelegate::claimInstance(const QDBusConnection& bus, const QString& appId) {

@@ -20,8 +20,16 @@ public:
                          QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Names the application and keeps it running with no window open.
+    // Names the application, keeps it running with no window open and chooses the
+    // scene graph (`chooseSceneGraphBackend`). Runs before any window exists.
     static void configureApplication();
+
+    // Qt Quick draws with the software renderer unless the user chose a backend
+    // (QT_QUICK_BACKEND, QSG_RHI_BACKEND or QMLSCENE_DEVICE set): every view is made
+    // of QQuickPaintedItems, so a GPU context buys nothing for windows this small
+    // and costs tens of megabytes. True when the software renderer was chosen here.
+    // Before the first QQuickWindow; later windows keep the backend of the first.
+    static bool chooseSceneGraphBackend();
 
     struct Claim {
         // Owns `appId` on the bus; null when another Tiklo has it or there is no bus.

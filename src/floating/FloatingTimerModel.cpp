@@ -24,6 +24,16 @@ template <typename T> bool take(T& field, T next) {
 
 } // namespace
 
+// What the card is read from, besides the times.
+struct FloatingTimerModel::Reading {
+    const ClockStore* s = nullptr;
+    bool token = false;
+    ClockState state = ClockState::unknown;
+    std::optional<QString> error;
+    std::optional<QString> notice;
+    bool noticeIsError = false;
+};
+
 FloatingTimerModel::FloatingTimerModel(QObject* parent) : QObject(parent) {
     update();
 }
@@ -37,12 +47,14 @@ void FloatingTimerModel::setStore(ClockStore* store) {
     if (store) {
         // Everything the card shows comes through one of these.
         for (auto signal :
-             {&ClockStore::statusChanged, &ClockStore::stateChanged, &ClockStore::nowChanged,
-              &ClockStore::hasTokenChanged, &ClockStore::isBusyChanged,
-              &ClockStore::errorMessageChanged, &ClockStore::noticeChanged,
-              &ClockStore::noticeIsErrorChanged, &ClockStore::todayWorkedMinutesChanged,
-              &ClockStore::timesChanged, &ClockStore::permissionsChanged})
+             {&ClockStore::statusChanged, &ClockStore::stateChanged, &ClockStore::hasTokenChanged,
+              &ClockStore::isBusyChanged, &ClockStore::errorMessageChanged,
+              &ClockStore::noticeChanged, &ClockStore::noticeIsErrorChanged,
+              &ClockStore::todayWorkedMinutesChanged, &ClockStore::permissionsChanged})
             connect(store, signal, this, &FloatingTimerModel::update);
+        // The tick: only the times move. A new `now` always comes with timesChanged
+        // after it, so nowChanged would only ask twice.
+        connect(store, &ClockStore::timesChanged, this, &FloatingTimerModel::updateTimes);
         // A store that goes away leaves the card as it looks without one.
         connect(store, &QObject::destroyed, this, [this] {
             m_store = nullptr;
@@ -54,21 +66,29 @@ void FloatingTimerModel::setStore(ClockStore* store) {
     update();
 }
 
-void FloatingTimerModel::update() {
-    const ClockStore* s = m_store;
+FloatingTimerModel::Reading FloatingTimerModel::read() const {
+    Reading r;
+    r.s = m_store;
     // Without a store the card looks as it does before a token is set.
-    const bool token = s && s->hasToken();
-    const ClockState state = token ? s->state() : ClockState::unknown;
-    const std::optional<QString> error = s ? s->errorMessage() : std::nullopt;
-    const std::optional<QString> notice = s ? s->notice() : std::nullopt;
+    r.token = r.s && r.s->hasToken();
+    r.state = r.token ? r.s->state() : ClockState::unknown;
+    r.error = r.s ? r.s->errorMessage() : std::nullopt;
+    r.notice = r.s ? r.s->notice() : std::nullopt;
     // The store keeps the flag after the notice is gone; it only counts with one.
-    const bool noticeIsError = notice && s->noticeIsError();
+    r.noticeIsError = r.notice && r.s->noticeIsError();
+    return r;
+}
 
-    const QString mute = QStringLiteral("wmMute");
-    const QString ink = QStringLiteral("wmInk");
+void FloatingTimerModel::updateTimes() {
+    takeTimes(read());
+}
+
+void FloatingTimerModel::takeTimes(const Reading& r) {
+    const ClockStore* s = r.s;
+    const bool token = r.token;
+    const ClockState state = r.state;
 
     QString bigTime;
-    QString bigTimeColour = mute;
     if (!token) {
         bigTime = QStringLiteral("Tiklo");
     } else {
@@ -79,11 +99,9 @@ void FloatingTimerModel::update() {
         case ClockState::running:
         case ClockState::paused:
             bigTime = Fmt::hms(s->workSeconds());
-            bigTimeColour = ink;
             break;
         case ClockState::waiting:
             bigTime = QStringLiteral("Starting…");
-            bigTimeColour = ink;
             break;
         case ClockState::unknown:
             bigTime = QStringLiteral("–:––");
@@ -92,30 +110,17 @@ void FloatingTimerModel::update() {
     }
 
     std::optional<qint64> overtime;
-    if (token && !notice && !error && state == ClockState::running)
+    if (token && !r.notice && !r.error && state == ClockState::running)
         overtime = s->overtimeSeconds();
     const bool showsPill = overtime.has_value();
     const QString pillText =
         overtime ? QStringLiteral("Overtime +") + Fmt::hm(*overtime) : QString();
 
-    QString dotColour = QStringLiteral("wmLine2");
-    bool dotIsRing = true;
-    if (error || noticeIsError) {
-        dotColour = QStringLiteral("wmDanger");
-        dotIsRing = false;
-    } else if (token && (state == ClockState::running || state == ClockState::waiting)) {
-        dotColour = QStringLiteral("wmStylo");
-        dotIsRing = false;
-    } else if (token && state == ClockState::paused) {
-        dotColour = QStringLiteral("wmApfelDD");
-        dotIsRing = false;
-    }
-
     QString secondaryText;
-    if (notice) {
-        secondaryText = *notice;
-    } else if (error) {
-        secondaryText = *error;
+    if (r.notice) {
+        secondaryText = *r.notice;
+    } else if (r.error) {
+        secondaryText = *r.error;
     } else if (!token) {
         secondaryText = QStringLiteral("Add your Timebutler token");
     } else {
@@ -141,6 +146,52 @@ void FloatingTimerModel::update() {
             break;
         }
     }
+
+    // Each property is told apart, so a tick that only moves the big time redraws
+    // only that.
+    const bool bigTimeMoved = take(m_bigTime, bigTime);
+    const bool showsPillMoved = take(m_showsPill, showsPill);
+    const bool pillTextMoved = take(m_pillText, pillText);
+    const bool secondaryTextMoved = take(m_secondaryText, secondaryText);
+    if (bigTimeMoved)
+        emit bigTimeChanged();
+    if (showsPillMoved)
+        emit showsPillChanged();
+    if (pillTextMoved)
+        emit pillTextChanged();
+    if (secondaryTextMoved)
+        emit secondaryTextChanged();
+}
+
+void FloatingTimerModel::update() {
+    const Reading r = read();
+    const ClockStore* s = r.s;
+    const bool token = r.token;
+    const ClockState state = r.state;
+    const std::optional<QString>& error = r.error;
+    const std::optional<QString>& notice = r.notice;
+    const bool noticeIsError = r.noticeIsError;
+
+    const QString mute = QStringLiteral("wmMute");
+    const QString ink = QStringLiteral("wmInk");
+
+    const bool inkTime = token && (state == ClockState::running || state == ClockState::paused ||
+                                   state == ClockState::waiting);
+    const QString bigTimeColour = inkTime ? ink : mute;
+
+    QString dotColour = QStringLiteral("wmLine2");
+    bool dotIsRing = true;
+    if (error || noticeIsError) {
+        dotColour = QStringLiteral("wmDanger");
+        dotIsRing = false;
+    } else if (token && (state == ClockState::running || state == ClockState::waiting)) {
+        dotColour = QStringLiteral("wmStylo");
+        dotIsRing = false;
+    } else if (token && state == ClockState::paused) {
+        dotColour = QStringLiteral("wmApfelDD");
+        dotIsRing = false;
+    }
+
     const QString secondaryColour =
         notice  ? (noticeIsError ? QStringLiteral("wmErrFg") : QStringLiteral("wmInk2"))
         : error ? QStringLiteral("wmErrFg")
@@ -184,29 +235,29 @@ void FloatingTimerModel::update() {
     const QString toolTip =
         error ? *error : QStringLiteral("Drag to move · right-click for options");
 
-    // Each group is told apart, so a tick that only moves the big time redraws only that.
-    bool bigTimeMoved = take(m_bigTime, bigTime);
-    bigTimeMoved |= take(m_bigTimeColour, bigTimeColour);
-    bool pillMoved = take(m_showsPill, showsPill);
-    pillMoved |= take(m_pillText, pillText);
-    bool dotMoved = take(m_dotColour, dotColour);
-    dotMoved |= take(m_dotIsRing, dotIsRing);
-    bool secondaryMoved = take(m_secondaryText, secondaryText);
-    secondaryMoved |= take(m_secondaryColour, secondaryColour);
-    bool controlsMoved = take(m_controls, controls);
-    controlsMoved |= take(m_buttons, buttons);
+    // All values are taken before any signal goes out, so a view reading one
+    // property on another's change sees the whole new state.
+    const bool bigTimeColourMoved = take(m_bigTimeColour, bigTimeColour);
+    const bool dotColourMoved = take(m_dotColour, dotColour);
+    const bool dotIsRingMoved = take(m_dotIsRing, dotIsRing);
+    const bool secondaryColourMoved = take(m_secondaryColour, secondaryColour);
+    const bool controlsMoved = take(m_controls, controls);
+    const bool buttonsMoved = take(m_buttons, buttons);
     const bool toolTipMoved = take(m_toolTip, toolTip);
 
-    if (bigTimeMoved)
-        emit bigTimeChanged();
-    if (pillMoved)
-        emit pillChanged();
-    if (dotMoved)
-        emit dotChanged();
-    if (secondaryMoved)
-        emit secondaryChanged();
+    takeTimes(r);
+    if (bigTimeColourMoved)
+        emit bigTimeColourChanged();
+    if (dotColourMoved)
+        emit dotColourChanged();
+    if (dotIsRingMoved)
+        emit dotIsRingChanged();
+    if (secondaryColourMoved)
+        emit secondaryColourChanged();
     if (controlsMoved)
         emit controlsChanged();
+    if (buttonsMoved)
+        emit buttonsChanged();
     if (toolTipMoved)
         emit toolTipChanged();
 }

@@ -159,53 +159,70 @@ void KD7Screen::fill(Grid& grid, int x0, int y0, int x1, int y1, bool on) {
             grid[y * width + x] = on;
 }
 
-KD7Screen::Grid KD7Screen::render(const ClockReading& r) {
-    Grid grid{};
+KD7Screen::Face KD7Screen::face(const ClockReading& r) {
+    Face f;
     const QString& word = r.word;
     const bool running = word == u"running";
     const bool paused = word == u"paused";
     const bool idle = word == u"idle";
 
-    QString label = QStringLiteral("ERR");
+    f.label = QStringLiteral("ERR");
     if (running)
-        label = QStringLiteral("WORK");
+        f.label = QStringLiteral("WORK");
     else if (paused)
-        label = QStringLiteral("BREAK");
+        f.label = QStringLiteral("BREAK");
     else if (idle)
-        label = QStringLiteral("OUT");
+        f.label = QStringLiteral("OUT");
     else if (word == u"waiting")
-        label = QStringLiteral("WAIT");
+        f.label = QStringLiteral("WAIT");
     else if (word == u"nosetup")
-        label = QStringLiteral("SETUP");
+        f.label = QStringLiteral("SETUP");
 
     const QString nowText = clock(r.now);
-    QString big = QStringLiteral("--:--");
+    f.big = QStringLiteral("--:--");
     if (running || paused || word == u"waiting")
-        big = hm(r.workSeconds);
+        f.big = hm(r.workSeconds);
     else if (idle)
-        big = nowText;
-    const int scale = textWidth(big, bigScale) <= bigMaxWidth ? bigScale : 3;
-    draw(grid, bigX, bigY, big, scale);
+        f.big = nowText;
 
     if (running && r.overtimeSeconds) {
+        f.over = true;
+        f.row2 = u'+' + hm(*r.overtimeSeconds);
+    } else if (running && r.workStart) {
+        f.row2 = u'>' + clock(*r.workStart);
+    } else if (paused) {
+        f.row2 = QStringLiteral("| ") + hm(r.breakSeconds);
+    } else if (idle && r.todayWorkedMinutes) {
+        f.row2 = u'+' + hm(*r.todayWorkedMinutes * 60);
+    }
+
+    if (!idle)
+        f.row3 = nowText; // idle shows the time big already
+    return f;
+}
+
+KD7Screen::Grid KD7Screen::render(const Face& f) {
+    Grid grid{};
+    const int scale = textWidth(f.big, bigScale) <= bigMaxWidth ? bigScale : 3;
+    draw(grid, bigX, bigY, f.big, scale);
+
+    if (f.over) {
         // A dark "OVER" on a lit block, the overtime below it.
         const int x = colRight - textWidth(QStringLiteral("OVER")) - 1;
         fill(grid, x - 2, 0, colRight + 1, 11, true);
         draw(grid, x, row1Y, QStringLiteral("OVER"), 1, false);
-        drawRight(grid, colRight, row2Y, u'+' + hm(*r.overtimeSeconds));
     } else {
-        drawRight(grid, colRight, row1Y, label);
-        if (running && r.workStart)
-            drawRight(grid, colRight, row2Y, u'>' + clock(*r.workStart));
-        else if (paused)
-            drawRight(grid, colRight, row2Y, QStringLiteral("| ") + hm(r.breakSeconds));
-        else if (idle && r.todayWorkedMinutes)
-            drawRight(grid, colRight, row2Y, u'+' + hm(*r.todayWorkedMinutes * 60));
+        drawRight(grid, colRight, row1Y, f.label);
     }
-
-    if (!idle)
-        drawRight(grid, colRight, row3Y, nowText); // idle shows the time big already
+    if (!f.row2.isEmpty())
+        drawRight(grid, colRight, row2Y, f.row2);
+    if (!f.row3.isEmpty())
+        drawRight(grid, colRight, row3Y, f.row3);
     return grid;
+}
+
+KD7Screen::Grid KD7Screen::render(const ClockReading& r) {
+    return render(face(r));
 }
 
 KD7Screen::Grid KD7Screen::render(const ClockStore& store) {

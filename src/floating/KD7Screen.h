@@ -47,6 +47,19 @@ void drawRight(Grid& grid, int right, int y, const QString& text, int scale = 1)
 // Sets columns [x0, x1) of rows [y0, y1), clipped to the grid.
 void fill(Grid& grid, int x0, int y0, int x1, int y1, bool on);
 
+// The texts a screen is drawn from: `render` draws nothing else, so two readings with
+// the same face give the same grid. Comparing faces is far cheaper than drawing.
+struct Face {
+    QString label;     // row 1: the state's word
+    QString big;       // the big time (or "--:--")
+    QString row2;      // the line below the label; may be empty
+    QString row3;      // the time of day under it; empty when the big time shows it
+    bool over = false; // running in overtime: a dark "OVER" on a lit block for the label
+    bool operator==(const Face&) const = default;
+};
+
+Face face(const ClockReading& reading);
+Grid render(const Face& face);
 Grid render(const ClockReading& reading);
 Grid render(const ClockStore& store);
 

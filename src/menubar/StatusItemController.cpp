@@ -40,9 +40,7 @@ StatusItemController::StatusItemController(ClockStore& store, UserDefaults& defa
 
     if (bus.isConnected()) {
         m_dbusMenu = new DBusMenuExporter(
-            bus, QString::fromLatin1(menuPath),
-            [this] { return PlainMenu::flatten(buildMenu(), TraySymbols::panelAppearance()); },
-            this);
+            bus, QString::fromLatin1(menuPath), [this] { return buildPlainMenu(); }, this);
         connect(m_dbusMenu, &DBusMenuExporter::aboutToShow, this,
                 &StatusItemController::menuOpening);
 
@@ -128,6 +126,19 @@ MenuContent StatusItemController::buildMenu() {
     return StatusMenu::build(m_store, m_defaults, m_actions);
 }
 
+StatusItemController::PlainMenuKey
+StatusItemController::plainMenuKey(const MenuHeader& header) const {
+    return {StatusMenu::shown(m_store, m_defaults, m_actions, header),
+            TraySymbols::panelAppearance()};
+}
+
+QList<DBusMenuItem> StatusItemController::buildPlainMenu() {
+    // Also when a host opens the menu, so a tick after it knows what the hosts have.
+    const MenuHeader header = m_store.hasToken() ? StatusMenu::header(m_store) : MenuHeader{};
+    m_plainMenuBuiltFrom = plainMenuKey(header);
+    return PlainMenu::flatten(buildMenu(), m_plainMenuBuiltFrom->appearance);
+}
+
 void StatusItemController::openMenu(QPoint at) {
     m_menu->popup(at.isNull() ? QCursor::pos() : at);
 }
@@ -154,8 +165,10 @@ void StatusItemController::refreshButton() {
         emit titleChanged();
     }
 
+    // Read once per change: the tooltip's line and the plain menu's key use it.
+    const MenuHeader header = m_store.hasToken() ? StatusMenu::header(m_store) : MenuHeader{};
     const QString toolTip = StatusMenu::toolTip(m_store);
-    const QString detail = StatusMenu::toolTipDetail(m_store);
+    const QString detail = StatusMenu::toolTipDetail(m_store, header);
     if (toolTip != m_lastToolTip || detail != m_lastDetail) {
         const bool tipChanged = toolTip != m_lastToolTip;
         m_lastToolTip = toolTip;
@@ -168,8 +181,9 @@ void StatusItemController::refreshButton() {
             emit toolTipChanged();
     }
 
-    // Hosts that draw the menu hear of it only when what they show changed.
-    if (m_dbusMenu)
+    // A tick that leaves the menu's texts and states as they were builds nothing;
+    // hosts hear of a build only when what they show changed.
+    if (m_dbusMenu && (!m_plainMenuBuiltFrom || plainMenuKey(header) != *m_plainMenuBuiltFrom))
         m_dbusMenu->refresh();
 }
 

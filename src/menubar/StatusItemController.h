@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class ClockStore;
 class DBusMenuExporter;
+struct DBusMenuItem;
 class QMenu;
 class QSystemTrayIcon;
 class StatusNotifierItem;
@@ -37,6 +39,7 @@ public:
 
     // Brings symbol, title and tooltip up to date; the tray hears only of what
     // changed. Runs on every change of the store and after the options changed.
+    // The plain menu is rebuilt only when what it shows may have changed.
     void refreshButton();
 
     // The menu for the state now (what either menu shows at its next opening).
@@ -70,6 +73,15 @@ private:
     // Every opening of a menu also asks the service for the state.
     void menuOpening();
 
+    // What the plain menu shows and the appearance its icons are drawn in.
+    struct PlainMenuKey {
+        MenuShown shown;
+        Wemba::Appearance appearance = Wemba::Appearance::Light;
+        bool operator==(const PlainMenuKey&) const = default;
+    };
+    PlainMenuKey plainMenuKey(const MenuHeader& header) const;
+    QList<DBusMenuItem> buildPlainMenu();
+
     ClockStore& m_store;
     UserDefaults& m_defaults;
     StatusMenuActions m_actions;
@@ -82,5 +94,7 @@ private:
     QString m_lastTitle;
     QString m_lastToolTip;
     QString m_lastDetail;
+    // What the dbusmenu's items were last built from, whoever asked for the build.
+    std::optional<PlainMenuKey> m_plainMenuBuiltFrom;
     bool m_saidNoTray = false;
 };

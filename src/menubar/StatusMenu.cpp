@@ -119,6 +119,37 @@ MenuHeader header(const ClockStore& store) {
     return h;
 }
 
+MenuShown shown(const ClockStore& store, const UserDefaults& defaults,
+                const StatusMenuActions& actions, const MenuHeader& header) {
+    MenuShown s;
+    s.hasToken = store.hasToken();
+    if (s.hasToken) {
+        s.state = store.state();
+        s.canStart = store.canStart();
+        s.canPause = store.canPause();
+        s.canResume = store.canResume();
+        s.canStop = store.canStop();
+        s.canCancel = store.canCancel();
+        s.title = header.title;
+        s.titleTrailing = header.titleTrailing;
+        s.detail = header.detail;
+        s.padConnected = header.padConnected;
+        s.warning = header.warning;
+        s.canBackdate = actions.canBackdate && actions.canBackdate();
+        s.showFloating = defaults.boolValue(Prefs::showFloating);
+        s.showMenuBarTime = defaults.boolValue(Prefs::showMenuBarTime);
+    }
+    if (actions.update) {
+        const UpdateOffer offer = actions.update();
+        s.availableVersion = offer.availableVersion;
+        s.updateWorking = offer.working;
+        s.updateConfigured = offer.configured;
+        s.canInstall = bool(offer.install);
+        s.canCheck = bool(offer.check);
+    }
+    return s;
+}
+
 std::vector<MenuControl> controls(const ClockStore& store, const StatusMenuActions& actions) {
     const ClockState state = store.state();
     const bool paused = state == ClockState::paused;
@@ -183,6 +214,10 @@ QString toolTipDetail(const ClockStore& store) {
     if (!store.hasToken())
         return notConnected;
     return header(store).title;
+}
+
+QString toolTipDetail(const ClockStore& store, const MenuHeader& header) {
+    return store.hasToken() ? header.title : notConnected;
 }
 
 } // namespace StatusMenu

@@ -184,6 +184,7 @@ struct DBusMenuExporter::State {
     int nextId = 1;
     quint32 revision = 0;
     quint64 signalsSent = 0;
+    quint64 builds = 0;
 
     State(const QDBusConnection& b, const QString& p, Builder f)
         : bus(b), path(p), build(std::move(f)) {}
@@ -381,6 +382,10 @@ quint64 DBusMenuExporter::signalsSent() const {
     return d->signalsSent;
 }
 
+quint64 DBusMenuExporter::builds() const {
+    return d->builds;
+}
+
 void DBusMenuExporter::ensureBuilt() {
     if (!d->built)
         rebuild();
@@ -391,6 +396,7 @@ bool DBusMenuExporter::rebuild() {
     if (d->building || !d->build)
         return false;
     d->building = true;
+    ++d->builds;
     QList<DBusMenuItem> fresh = d->build();
     d->building = false;
 

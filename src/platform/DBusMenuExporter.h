@@ -45,6 +45,8 @@ public:
     quint32 revision() const;
     // How many signals went to the hosts so far.
     quint64 signalsSent() const;
+    // How many times `build` ran so far.
+    quint64 builds() const;
 
 signals:
     // A host opened the menu (AboutToShow of the root), after the rebuild.

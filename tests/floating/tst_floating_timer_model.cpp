@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMetaEnum>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -103,13 +104,19 @@ QStringList describe(const QVariantList& buttons) {
 class Spies {
 public:
     explicit Spies(FloatingTimerModel& m)
-        : m_spies{{"store", new QSignalSpy(&m, &FloatingTimerModel::storeChanged)},
-                  {"bigTime", new QSignalSpy(&m, &FloatingTimerModel::bigTimeChanged)},
-                  {"pill", new QSignalSpy(&m, &FloatingTimerModel::pillChanged)},
-                  {"dot", new QSignalSpy(&m, &FloatingTimerModel::dotChanged)},
-                  {"secondary", new QSignalSpy(&m, &FloatingTimerModel::secondaryChanged)},
-                  {"controls", new QSignalSpy(&m, &FloatingTimerModel::controlsChanged)},
-                  {"toolTip", new QSignalSpy(&m, &FloatingTimerModel::toolTipChanged)}} {}
+        : m_spies{
+              {"store", new QSignalSpy(&m, &FloatingTimerModel::storeChanged)},
+              {"bigTime", new QSignalSpy(&m, &FloatingTimerModel::bigTimeChanged)},
+              {"bigTimeColour", new QSignalSpy(&m, &FloatingTimerModel::bigTimeColourChanged)},
+              {"showsPill", new QSignalSpy(&m, &FloatingTimerModel::showsPillChanged)},
+              {"pillText", new QSignalSpy(&m, &FloatingTimerModel::pillTextChanged)},
+              {"dotColour", new QSignalSpy(&m, &FloatingTimerModel::dotColourChanged)},
+              {"dotIsRing", new QSignalSpy(&m, &FloatingTimerModel::dotIsRingChanged)},
+              {"secondaryText", new QSignalSpy(&m, &FloatingTimerModel::secondaryTextChanged)},
+              {"secondaryColour", new QSignalSpy(&m, &FloatingTimerModel::secondaryColourChanged)},
+              {"controls", new QSignalSpy(&m, &FloatingTimerModel::controlsChanged)},
+              {"buttons", new QSignalSpy(&m, &FloatingTimerModel::buttonsChanged)},
+              {"toolTip", new QSignalSpy(&m, &FloatingTimerModel::toolTipChanged)}} {}
     ~Spies() {
         for (auto& [name, spy] : m_spies)
             delete spy;
@@ -387,17 +394,17 @@ private slots:
         QTest::newRow("waiting") << Scene::Waiting << QByteArray() << QStringList() << "Starting…";
         QTest::newRow("running") << Scene::Running << QByteArray() << QStringList{"bigTime"}
                                  << "1:23:46";
-        QTest::newRow("paused") << Scene::Paused << QByteArray() << QStringList{"secondary"}
+        QTest::newRow("paused") << Scene::Paused << QByteArray() << QStringList{"secondaryText"}
                                 << "1:23:45";
         QTest::newRow("in overtime, within the minute")
             << Scene::Overtime << QByteArray() << QStringList{"bigTime"} << "8:25:08";
         QTest::newRow("in overtime, into the next minute")
             << Scene::Overtime
             << running(8 * 3600 + 25 * 60 + 59, at(nineThirty().addSecs(-9 * 3600)))
-            << QStringList{"bigTime", "pill"} << "8:26:00";
+            << QStringList{"bigTime", "pillText"} << "8:26:00";
         QTest::newRow("reaching the limit")
             << Scene::Overtime << running(8 * 3600 - 1, at(nineThirty().addSecs(-9 * 3600)))
-            << QStringList{"bigTime", "pill"} << "8:00:00";
+            << QStringList{"bigTime", "showsPill", "pillText"} << "8:00:00";
     }
 
     void aTickAnnouncesOnlyWhatMoved() {
@@ -415,6 +422,69 @@ private slots:
         f->time->advance(1s);
         QCOMPARE(spies.take(), fired);
         QCOMPARE(model.bigTime(), bigTime);
+    }
+
+    // Over a minute of ticks in each state (a notice running out among them), every
+    // property's signal fires exactly when its own value moved: a view re-evaluates
+    // only the bindings of what changed.
+    void eachPropertyTellsOnlyItsOwnChange_data() {
+        QTest::addColumn<Scene>("scene");
+        QTest::addColumn<QByteArray>("status"); // overrides the scene's status when set
+        QTest::newRow("no token") << Scene::NoToken << QByteArray();
+        QTest::newRow("idle") << Scene::IdleKnown << QByteArray();
+        QTest::newRow("running") << Scene::Running << QByteArray();
+        QTest::newRow("paused") << Scene::Paused << QByteArray();
+        QTest::newRow("waiting") << Scene::Waiting << QByteArray();
+        QTest::newRow("unknown") << Scene::Unknown << QByteArray();
+        QTest::newRow("error while running") << Scene::ErrorWhileRunning << QByteArray();
+        QTest::newRow("notice running out") << Scene::Notice << QByteArray();
+        QTest::newRow("error notice running out") << Scene::ErrorNotice << QByteArray();
+        QTest::newRow("into overtime")
+            << Scene::Overtime << running(8 * 3600 - 30, at(nineThirty().addSecs(-9 * 3600)));
+    }
+    void eachPropertyTellsOnlyItsOwnChange() {
+        QFETCH(Scene, scene);
+        QFETCH(QByteArray, status);
+        FloatingTimerModel model;
+        model.setStore(&store());
+        arrange(scene);
+        if (!status.isEmpty())
+            f->applyStatus(status);
+
+        struct Watched {
+            QMetaProperty property;
+            std::unique_ptr<QSignalSpy> spy;
+            QVariant value;
+        };
+        std::vector<Watched> watched;
+        const QMetaObject* meta = model.metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty p = meta->property(i);
+            QVERIFY2(p.hasNotifySignal(), p.name());
+            watched.push_back(
+                {p, std::make_unique<QSignalSpy>(&model, p.notifySignal()), p.read(&model)});
+        }
+        int moved = 0;
+        for (int second = 1; second <= 61; ++second) {
+            f->time->advance(1s);
+            for (Watched& w : watched) {
+                const QVariant now = w.property.read(&model);
+                const int expected = now != w.value ? 1 : 0;
+                QVERIFY2(w.spy->count() == expected,
+                         qPrintable(QStringLiteral("%1 after %2 s: %3 signals, value %4 -> %5")
+                                        .arg(QLatin1String(w.property.name()))
+                                        .arg(second)
+                                        .arg(w.spy->count())
+                                        .arg(w.value.toString(), now.toString())));
+                moved += expected;
+                w.spy->clear();
+                w.value = now;
+            }
+        }
+        // Something moved in every scene that shows a time or a notice.
+        const bool still = scene == Scene::NoToken || scene == Scene::IdleKnown ||
+                           scene == Scene::Waiting || scene == Scene::Unknown;
+        QCOMPARE(moved > 0, !still);
     }
 
     void theBreakCountsAndThePillAppearsAtTheLimit() {
@@ -439,10 +509,10 @@ private slots:
         arrange(Scene::Running);
         Spies spies(model);
         defaults().setValue(Prefs::overtimeHours, 1.0);
-        QCOMPARE(spies.take(), QStringList{"pill"});
+        QCOMPARE(spies.take(), (QStringList{"showsPill", "pillText"}));
         QCOMPARE(model.pillText(), QStringLiteral("Overtime +0:23"));
         defaults().setValue(Prefs::overtimeReminder, false);
-        QCOMPARE(spies.take(), QStringList{"pill"});
+        QCOMPARE(spies.take(), (QStringList{"showsPill", "pillText"}));
         QVERIFY(!model.showsPill());
         QCOMPARE(model.pillText(), QString());
     }
@@ -462,16 +532,31 @@ private slots:
     }
 
     // A command in flight trades the buttons for the spinner and back; every
-    // announcement carries a change.
+    // announcement carries a change of its own property.
     void busyTradesTheButtonsForTheSpinner() {
         FloatingTimerModel model;
         model.setStore(&store());
         arrange(Scene::IdleKnown);
-        QStringList seen;
+        QStringList seen; // the right part as it looked after each announcement
+        Controls controls = model.controls();
+        QVariantList buttons = model.buttons();
+        int withoutChange = 0;
+        const auto look = [&] {
+            const QString now = QString::fromLatin1(QMetaEnum::fromType<Controls>().valueToKey(
+                                    int(model.controls()))) +
+                                u' ' + describe(model.buttons()).join(QStringLiteral(", "));
+            if (seen.isEmpty() || seen.last() != now)
+                seen << now;
+        };
         connect(&model, &FloatingTimerModel::controlsChanged, this, [&] {
-            seen << QString::fromLatin1(
-                        QMetaEnum::fromType<Controls>().valueToKey(int(model.controls()))) +
-                        u' ' + describe(model.buttons()).join(QStringLiteral(", "));
+            withoutChange += model.controls() == controls ? 1 : 0;
+            controls = model.controls();
+            look();
+        });
+        connect(&model, &FloatingTimerModel::buttonsChanged, this, [&] {
+            withoutChange += model.buttons() == buttons ? 1 : 0;
+            buttons = model.buttons();
+            look();
         });
         f->sim->scriptNext(QStringLiteral("time-clock/start"), Scripted::live(50));
         auto start = store().start();
@@ -480,8 +565,7 @@ private slots:
         QCOMPARE(store().state(), ClockState::running);
         QCOMPARE(seen.last(), QStringLiteral("Buttons Pause 'Pause' primary enabled pause, "
                                              "Stop 'Stop and save' ghost enabled stop"));
-        for (qsizetype i = 1; i < seen.size(); ++i)
-            QVERIFY2(seen[i] != seen[i - 1], qPrintable(seen[i]));
+        QCOMPARE(withoutChange, 0);
     }
 
     void withoutAStoreItLooksUnset() {
@@ -493,7 +577,8 @@ private slots:
 
         arrange(Scene::Running);
         model.setStore(&store());
-        QCOMPARE(spies.take(), (QStringList{"store", "bigTime", "dot", "secondary", "controls"}));
+        QCOMPARE(spies.take(), (QStringList{"store", "bigTime", "bigTimeColour", "dotColour",
+                                            "dotIsRing", "secondaryText", "controls", "buttons"}));
         model.setStore(&store());
         QCOMPARE(spies.take(), QStringList());
 

@@ -117,7 +117,7 @@ private slots:
         QTest::addColumn<QColor>("expected");
         for (const auto& [appearance, name] : {std::pair{Wemba::Appearance::Light, "light"},
                                                std::pair{Wemba::Appearance::Dark, "dark"}}) {
-            const auto tag = [name](const char* what) { return QByteArray(what) + ' ' + name; };
+            const auto tag = [label = name](const char* what) { return QByteArray(what) + ' ' + label; };
             const QColor stylo = Wemba::stylo().resolve(appearance);
             const QColor styloD = Wemba::styloD().resolve(appearance);
             const QColor hover = Wemba::hover().resolve(appearance);

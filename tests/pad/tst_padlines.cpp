@@ -176,6 +176,53 @@ private slots:
         QCOMPARE(padStatusLine(store), line);
         await(keychain.remove());
     }
+
+    // The pad gets its lines every second; each second's status line differs from the
+    // one before (the time of day moves with it), so no tick sends a line again.
+    void everyTickBringsANewStatusLine_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("no token") << "none";
+        QTest::newRow("idle") << "idle";
+        QTest::newRow("running") << "running";
+        QTest::newRow("paused") << "paused";
+    }
+    void everyTickBringsANewStatusLine() {
+        QFETCH(QString, setup);
+        ManualTimeSource time(local(9, 0));
+        TimebutlerSim sim;
+        QVERIFY(sim.listen());
+        sim.setToken(token);
+        sim.setNowFunction([&time] { return time.now().toMSecsSinceEpoch(); });
+        sim.setWorkSummary(QJsonObject{{"workedMinutes", 95}});
+        sim.setProfile(QJsonObject{{"id", "u-1"}, {"name", "Ada"}});
+        TempDefaults temp;
+        Prefs::registerDefaults(temp.defaults());
+        const qint64 startMs = local(7, 30).toMSecsSinceEpoch();
+        if (setup == u"idle")
+            sim.setIdle();
+        else if (setup == u"running")
+            sim.setRunning(startMs);
+        else if (setup == u"paused")
+            sim.setPaused(startMs, local(8, 50).toMSecsSinceEpoch());
+        if (setup == u"none")
+            await(keychain.remove());
+        else
+            QVERIFY(await(keychain.save(token)));
+        auto services = ClockStore::Services::make(sim.baseUrl(), time, temp.defaults(), keychain);
+        ClockStore store(services);
+        await(store.boot());
+        if (setup != u"none")
+            QTRY_VERIFY(store.todayWorkedMinutes().has_value());
+
+        QString previous = padStatusLine(store);
+        for (int second = 1; second <= 120; ++second) {
+            time.advance(1s);
+            const QString line = padStatusLine(store);
+            QVERIFY2(line != previous, qPrintable(line));
+            previous = line;
+        }
+        await(keychain.remove());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPadLines)

@@ -319,6 +319,24 @@ private slots:
         QCOMPARE(builds, 2);
     }
 
+    // The builder runs for a refresh, a host's opening and the first read; reading
+    // what was built runs it no more, and the count says so.
+    void buildsAreCounted() {
+        makeExporter();
+        QCOMPARE(exporter->builds(), quint64(0));
+        QVERIFY(host->layout());
+        QCOMPARE(exporter->builds(), quint64(1));
+        const int stop = ids(*host).value("stop");
+        QVERIFY(host->groupProperties({}));
+        QVERIFY(host->menuProperty(stop, QStringLiteral("label")));
+        QCOMPARE(exporter->builds(), quint64(1));
+        exporter->refresh();
+        QCOMPARE(exporter->builds(), quint64(2));
+        QCOMPARE(host->aboutToShow(0), std::optional<bool>(false));
+        QCOMPARE(exporter->builds(), quint64(3));
+        QCOMPARE(exporter->builds(), quint64(builds));
+    }
+
     void aRefreshFromTheBuilderIsIgnored() {
         exporter = std::make_unique<DBusMenuExporter>(ownerBus, menuPath, [this] {
             ++builds;

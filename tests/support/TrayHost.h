@@ -16,6 +16,8 @@
 class TrayHost : public QObject {
     Q_OBJECT
 public:
+    // event() below sends a menu event; QObject's own stays reachable.
+    using QObject::event;
     struct ToolTip {
         QString iconName;
         QList<QImage> images;

@@ -8,10 +8,13 @@
 #                                   each) on the seeds, read only; fails when any target
 #                                   finds something and prints that input
 #   scripts/fuzz.sh --list          the names
+# TIKLO_FUZZ_BUILD=build/asan takes the targets from the asan preset's build, which
+# has them too (as scripts/test.sh does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build/fuzz
+# The asan preset's build holds the same targets (CI runs them from there).
+build=${TIKLO_FUZZ_BUILD:-build/fuzz}
 targets=(records pad_input kd7_text logo_path options_file parse_time release bundle_archive)
 
 export QT_QPA_PLATFORM=offscreen
@@ -19,7 +22,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 usage() {
-  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -31,7 +34,7 @@ known() {
 
 # Configures the preset once; builds only what is asked for.
 build_targets() {
-  [ -f "$build/build.ninja" ] || cmake --preset fuzz >/dev/null
+  [ -f "$build/build.ninja" ] || cmake --preset "$(basename "$build")" >/dev/null
   cmake --build "$build" -j 2 --target "$@"
 }
 
@@ -61,21 +64,35 @@ show_input() {
   od -A x -t x1z -v "$file" | head -n 64
 }
 
+# One target's CI run; its exit code says whether it found anything.
+ci_one() {
+  local name=$1 seconds=$2 work=$3
+  mkdir -p "$work/$name/new" "$work/$name/artifacts"
+  mapfile -t opts < <(options "$name")
+  # New inputs go to the first folder; the seeds are only read.
+  "$build/fuzz/fuzz_$name" "${opts[@]}" -max_total_time="$seconds" \
+    -artifact_prefix="$work/$name/artifacts/" "$work/$name/new" "fuzz/corpus/$name" \
+    >"$work/$name/log" 2>&1
+}
+
 run_ci() {
   local seconds=${TIKLO_FUZZ_SECONDS:-20}
   build_targets $(printf 'fuzz_%s ' "${targets[@]}")
-  local work failed=() name start=$SECONDS
+  local work failed=() name start=$SECONDS jobs
+  jobs=$(nproc)
   work=$(mktemp -d "${TMPDIR:-/tmp}/tiklo-fuzz-ci-XXXXXX")
   # Expanded now: the trap runs after this function's variables are gone.
   trap "rm -rf '$work'" EXIT
+  # Each target runs on one core: as many at once as there are cores.
+  declare -A pids
+  for name in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    ci_one "$name" "$seconds" "$work" &
+    pids[$name]=$!
+  done
   for name in "${targets[@]}"; do
     echo "== fuzz_$name (${seconds} s)"
-    mkdir -p "$work/$name/new" "$work/$name/artifacts"
-    mapfile -t opts < <(options "$name")
-    # New inputs go to the first folder; the seeds are only read.
-    if "$build/fuzz/fuzz_$name" "${opts[@]}" -max_total_time="$seconds" \
-      -artifact_prefix="$work/$name/artifacts/" "$work/$name/new" "fuzz/corpus/$name" \
-      >"$work/$name/log" 2>&1; then
+    if wait "${pids[$name]}"; then
       grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)|cov:' \
         "$work/$name/log" | tail -n 4
     else

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config clang-format
+  # quick rebuilds: a compiler cache and a fast linker
+  ccache mold
   # the fuzz targets (fuzz preset): clang with libFuzzer and the sanitizer runtimes
   clang-14 libclang-rt-14-dev
   # Qt 6 and QML modules

@@ -123,6 +123,10 @@ private:
 
 } // namespace
 
+// Before their first use in a data table.
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Named)
+
 class TestAutostart : public QObject {
     Q_OBJECT
 
@@ -496,9 +500,6 @@ private slots:
         }
     }
 };
-
-Q_DECLARE_METATYPE(Setup)
-Q_DECLARE_METATYPE(Named)
 
 QTEST_GUILESS_MAIN(TestAutostart)
 #include "tst_autostart.moc"

@@ -21,6 +21,7 @@
 #include "ManualTimeSource.h"
 #include "TimebutlerSim.h"
 #include "WembaAppearance.h"
+#include "app/AppDelegate.h"
 #include "clock/ClockStore.h"
 #include "clock/Prefs.h"
 #include "dialogs/BackdateDialog.h"
@@ -881,6 +882,9 @@ QDir outputFolder(const char* path, bool& ok) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A surface shown on screen is drawn as the app draws it.
+    if (argc >= 2 && qstrncmp(argv[1], "--show", 6) == 0)
+        AppDelegate::chooseSceneGraphBackend();
     if (argc == 3 && qstrcmp(argv[1], "--show") == 0) {
         QApplication app(argc, argv);
         return showOne(QString::fromLocal8Bit(argv[2]));

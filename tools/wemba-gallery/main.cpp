@@ -27,10 +27,14 @@ int main(int argc, char** argv) {
     // PNGs need no desktop: the platform and renderer must be chosen before the
     // application object exists.
     const bool png = wantsPng(argc, argv);
-    if (png) {
+    if (png)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On screen too, the software renderer as in Tiklo, unless the user chose a backend.
+    const bool userChoice = !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ||
+                            !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND") ||
+                            !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE");
+    if (png || !userChoice)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
 
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("wemba-gallery"));

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 # The asan preset's build holds the same targets (CI runs them from there).
 build=${TIKLO_FUZZ_BUILD:-build/fuzz}
-targets=(records pad_input kd7_text logo_path options_file parse_time release bundle_archive)
+targets=(records pad_input kd7_text logo_path options_file parse_time release bundle_archive pending)
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

@@ -1,6 +1,7 @@
 #include "app/AppController.h"
 
 #include "BuildConfig.h"
+#include "app/PendingAnswers.h"
 #include "clock/OvertimeNotifier.h"
 #include "clock/Prefs.h"
 #include "dialogs/DialogHost.h"
@@ -55,10 +56,12 @@ AppController::AppController(UserDefaults& defaults, ClockStore::Services servic
       m_padLink(new PadLink(pad ? std::move(*pad) : PadLink::standardConfig(), this)),
       m_shortcuts(new WindowShortcuts(this)), m_dialogs(new DialogHost(this)),
       m_updater(new Updater(updaterServices(*m_store, defaults, notifications, *m_dialogs), this)),
+      m_pendingAnswers(new PendingAnswers(*m_store, *m_dialogs, this)),
       m_trayBus(QDBusConnection::sessionBus()), m_hotKeys(new HotKeys(this)) {
     m_updater->setBundle(BundleInfo::ofRunningProgram());
-    for (auto changed :
-         {&ClockStore::hasTokenChanged, &ClockStore::isBusyChanged, &ClockStore::stateChanged})
+    m_store->setPendingQuestions(m_pendingAnswers);
+    for (auto changed : {&ClockStore::hasTokenChanged, &ClockStore::isBusyChanged,
+                         &ClockStore::stateChanged, &ClockStore::pendingChanged})
         connect(m_store, changed, this, &AppController::updateCanBackdate);
     // While the loop may still turn, so the waits that end go with it.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppController::shutDown);

@@ -17,6 +17,7 @@ class FloatingPanelController;
 class HotKeys;
 class Notifications;
 class OvertimeNotifier;
+class PendingAnswers;
 class PadLink;
 class SettingsModel;
 class SettingsWindow;
@@ -145,15 +146,16 @@ private:
     // Stopping: lookups, the form when needed, then the request.
     QCoro::Task<> runStopFlow();
     // Sends one stop; a break-regulation question is asked and answered at most twice.
-    QCoro::Task<> submitStop(StopRequest request, int attempt);
+    QCoro::Task<> submitStop(StopRequest request, StopPress press, int attempt);
     QCoro::Task<> runBackdateFlow();
     // The earlier start already recorded for the session that started at `startTimestamp`.
     std::optional<QDateTime> backdateAnchor(qint64 startTimestamp) const;
     // The project and category lists, one after the other; a list whose lookup
-    // fails is absent.
+    // fails is absent. While the service can't be reached, the lists last fetched.
     struct EntryLists {
         std::optional<ProjectList> projects;
         std::optional<CategoryList> categories;
+        bool unreachable = false;
     };
     QCoro::Task<EntryLists> lookUpLists();
 
@@ -186,6 +188,7 @@ private:
     FloatingPanelController* m_floating = nullptr;
     TrayMenu* m_floatingMenu = nullptr;
     std::unique_ptr<Autostart> m_autostart;
+    PendingAnswers* m_pendingAnswers;
     SettingsModel* m_settings = nullptr;
     SettingsWindow* m_settingsWindow = nullptr;
     QDBusConnection m_trayBus;

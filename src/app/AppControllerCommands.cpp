@@ -1,6 +1,7 @@
 // The clock commands and the flows that need the user's answer: stop, discard and
 // "Forgot to clock in".
 #include "app/AppController.h"
+#include "clock/ListsCache.h"
 #include "clock/Prefs.h"
 #include "dialogs/BackdateDialog.h"
 #include "dialogs/Decimal.h"
@@ -9,6 +10,8 @@
 #include "platform/UserDefaults.h"
 #include "service/TimebutlerClient.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <cmath>
@@ -20,6 +23,19 @@ const QString terminalLead = QStringLiteral("Can’t start ");
 const QString terminalEm = QStringLiteral("here");
 const QString terminalText =
     QStringLiteral("Your company only allows starting the clock at the time terminal.");
+
+const QString noListsAside =
+    QStringLiteral("Timebutler can’t be reached, so projects and categories can’t be picked "
+                   "now. The stop is saved when it’s back.");
+const QString offlineAside =
+    QStringLiteral("Timebutler can’t be reached: the stop is saved when it’s back.");
+
+// Beside the kept presses; none when presses aren't kept.
+std::optional<ListsCache> listsCache(const ClockStore& store) {
+    if (store.pendingPath().isEmpty())
+        return std::nullopt;
+    return ListsCache(QFileInfo(store.pendingPath()).dir().filePath(QStringLiteral("lists.json")));
+}
 
 bool inSession(ClockState state) {
     return state == ClockState::running || state == ClockState::paused;
@@ -150,7 +166,8 @@ void AppController::setInClockFlow(bool on) {
 
 bool AppController::canBackdate() const {
     const ClockState state = m_store->state();
-    return m_store->hasToken() && !m_store->isBusy() &&
+    // An entry before a start the service hasn't seen yet has nothing to go before.
+    return m_store->hasToken() && !m_store->isBusy() && !m_store->hasPending() &&
            (state == ClockState::idle || inSession(state));
 }
 
@@ -194,26 +211,49 @@ QCoro::Task<AppController::EntryLists> AppController::lookUpLists() {
     Result<ProjectList> projects = co_await m_store->client().projects();
     if (projects)
         lists.projects = std::move(projects).value();
+    else
+        lists.unreachable = projects.error().isUnreachable();
     if (!self)
         co_return lists;
     Result<CategoryList> categories = co_await m_store->client().categories();
     if (categories)
         lists.categories = std::move(categories).value();
+    else
+        lists.unreachable = lists.unreachable || categories.error().isUnreachable();
+    if (!self)
+        co_return lists;
+    std::optional<ListsCache> cache = listsCache(*m_store);
+    if (!cache)
+        co_return lists;
+    if (!lists.unreachable) {
+        cache->save(lists.projects, lists.categories);
+    } else {
+        ListsCache::Lists cached = cache->load();
+        if (!lists.projects)
+            lists.projects = std::move(cached.projects);
+        if (!lists.categories)
+            lists.categories = std::move(cached.categories);
+    }
     co_return lists;
 }
 
 QCoro::Task<> AppController::runStopFlow() {
     if (!m_store->canStop())
         co_return;
+    // Kept for later, a stop counts from here, not from when the form was answered.
+    const StopPress press{m_store->timeSource().now(), false};
     QPointer self(this);
     // A waiting clock just ends: nothing to ask about.
     if (m_store->state() == ClockState::waiting) {
         co_await m_store->stop(StopRequest());
         co_return;
     }
-    const auto [projects, categories] = co_await lookUpLists();
+    const auto [projects, categories, unreachable] = co_await lookUpLists();
     if (!self)
         co_return;
+    const bool noLists = unreachable && !projects && !categories;
+    // Only where presses are kept does the form promise to save later.
+    const bool keeps = !m_store->pendingPath().isEmpty();
 
     const bool mandatory = (projects && hasEntries(projects->projects) &&
                             projects->isProjectMandatory.value_or(false)) ||
@@ -223,7 +263,11 @@ QCoro::Task<> AppController::runStopFlow() {
     StopRequest request;
     if (m_defaults.boolValue(Prefs::confirmStop) || mandatory) {
         std::optional<StopRequest> answer = co_await StopDialog::run(
-            *m_dialogs, m_store->sessionWorkSeconds(), projects, categories);
+            *m_dialogs, m_store->sessionWorkSeconds(), projects, categories,
+            !keeps        ? QString()
+            : noLists     ? noListsAside
+            : unreachable ? offlineAside
+                          : QString());
         if (!self || !answer)
             co_return;
         request = std::move(*answer);
@@ -231,12 +275,12 @@ QCoro::Task<> AppController::runStopFlow() {
         request.projectId = projects ? idOf(projects->defaultProjectId) : std::nullopt;
         request.categoryId = categories ? idOf(categories->defaultCategoryId) : std::nullopt;
     }
-    co_await submitStop(std::move(request), 0);
+    co_await submitStop(std::move(request), StopPress{press.at, noLists}, 0);
 }
 
-QCoro::Task<> AppController::submitStop(StopRequest request, int attempt) {
+QCoro::Task<> AppController::submitStop(StopRequest request, StopPress press, int attempt) {
     QPointer self(this);
-    const std::optional<StopResult> result = co_await m_store->stop(request);
+    const std::optional<StopResult> result = co_await m_store->stop(request, press);
     if (!self || !result || result->kind != StopResult::Kind::confirmationRequired)
         co_return;
     // Two answers are enough; after that the clock stays as the service left it.
@@ -247,7 +291,7 @@ QCoro::Task<> AppController::submitStop(StopRequest request, int attempt) {
     if (!self || !answer)
         co_return;
     request.breakRegulation = *answer;
-    co_await submitStop(std::move(request), attempt + 1);
+    co_await submitStop(std::move(request), press, attempt + 1);
 }
 
 std::optional<QDateTime> AppController::backdateAnchor(qint64 startTimestamp) const {
@@ -287,7 +331,7 @@ QCoro::Task<> AppController::runBackdateFlow() {
         }
     }
 
-    const auto [projects, categories] = co_await lookUpLists();
+    const auto [projects, categories, unreachable] = co_await lookUpLists();
     if (!self)
         co_return;
 

@@ -4,6 +4,7 @@
 #include "app/AppController.h"
 #include "app/CommandLine.h"
 #include "platform/AppInstance.h"
+#include "platform/NetworkMonitor.h"
 #include "platform/Notifications.h"
 #include "platform/SleepMonitor.h"
 #include "platform/UserDefaults.h"
@@ -27,11 +28,12 @@ constexpr int handOverMs = 2000;
 
 AppDelegate::AppDelegate(std::unique_ptr<AppInstance> instance, QObject* parent)
     : QObject(parent), m_sleep(new SleepMonitor(QDBusConnection::systemBus(), this)),
+      m_network(new NetworkMonitor(this)),
       m_notifications(new Notifications(QDBusConnection::sessionBus(),
                                         QString::fromLatin1(BuildConfig::appId), this)),
       m_controller(new AppController(UserDefaults::standard(),
-                                     ClockStore::Services::standard(m_sleep), *m_notifications,
-                                     std::nullopt, this)),
+                                     ClockStore::Services::standard(m_sleep, m_network),
+                                     *m_notifications, std::nullopt, this)),
       m_instance(instance.release()) {
     if (!m_instance)
         return;

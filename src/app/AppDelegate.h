@@ -8,6 +8,7 @@ class AppController;
 class AppInstance;
 class Notifications;
 class QDBusConnection;
+class NetworkMonitor;
 class SleepMonitor;
 
 // Sets the application up as a tray-only program and starts the one controller.
@@ -53,6 +54,7 @@ private:
     void runAction(const QString& name);
 
     SleepMonitor* m_sleep;
+    NetworkMonitor* m_network;
     Notifications* m_notifications;
     AppController* m_controller;
     AppInstance* m_instance = nullptr;

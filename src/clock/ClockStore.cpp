@@ -1,6 +1,8 @@
 #include "clock/ClockStore.h"
 
+#include "clock/PendingFile.h"
 #include "clock/Prefs.h"
+#include "platform/NetworkMonitor.h"
 #include "platform/SleepMonitor.h"
 #include "platform/UserDefaults.h"
 #include "service/ServiceAddress.h"
@@ -18,9 +20,12 @@ ClockStore::Services ClockStore::Services::make(QUrl serviceUrl, TimeSource& tim
     return s;
 }
 
-ClockStore::Services ClockStore::Services::standard(SleepMonitor* sleep) {
-    return make(ServiceAddress::apiBase(), TimeSource::system(), UserDefaults::standard(),
-                Keychain(), sleep);
+ClockStore::Services ClockStore::Services::standard(SleepMonitor* sleep, NetworkMonitor* network) {
+    Services s = make(ServiceAddress::apiBase(), TimeSource::system(), UserDefaults::standard(),
+                      Keychain(), sleep);
+    s.network = network;
+    s.pendingPath = PendingFile::standardPath();
+    return s;
 }
 
 ClockStore::ClockStore(Services services, QObject* parent)
@@ -29,6 +34,8 @@ ClockStore::ClockStore(Services services, QObject* parent)
     Q_ASSERT(m_services.time && m_services.defaults);
     m_fetchedAt = m_services.time->now();
     m_now = m_fetchedAt;
+    if (!m_services.pendingPath.isEmpty())
+        m_pendingFile = std::make_unique<PendingFile>(m_services.pendingPath);
     // The backdated start and the overtime limit come from the options.
     connect(m_services.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == Prefs::backdateSession || key == Prefs::backdateStart ||
@@ -52,6 +59,12 @@ QCoro::Task<> ClockStore::boot() {
     m_pollTimer = time.schedule(pollInterval, true, [this] { refresh(); });
     if (m_services.sleep)
         connect(m_services.sleep, &SleepMonitor::woke, this, &ClockStore::onWake);
+    if (m_services.network)
+        connect(m_services.network, &NetworkMonitor::online, this, [this] {
+            m_retryStep = 0;
+            sendPending();
+        });
+    loadPending();
 
     refresh();
 }
@@ -64,6 +77,11 @@ void ClockStore::onWake() {
 QCoro::Task<> ClockStore::refresh() {
     if (!m_hasToken)
         co_return;
+    // Kept presses go first; their pass reads the status and refreshes when done.
+    if (!m_pending.isEmpty()) {
+        co_await sendPending();
+        co_return;
+    }
     QPointer self(this);
     // An answer for a token that was replaced or removed meanwhile is not ours.
     const quint64 token = m_tokenGeneration;
@@ -93,30 +111,74 @@ QCoro::Task<> ClockStore::refresh() {
         Result<UserProfile> profile = co_await m_client->profile();
         if (stale())
             co_return;
-        if (profile)
+        if (profile) {
             setUserName(profile.value().name);
+            if (const auto& id = profile.value().id)
+                m_userId = id->value();
+        }
     }
 }
 
-QCoro::Task<bool> ClockStore::setToken(QString token) {
+namespace {
+
+// Why a typed token was not taken, from the failed profile lookup made with it.
+ClockStore::TokenCheck notTaken(const APIError& error) {
+    using Outcome = ClockStore::TokenCheck::Outcome;
+    switch (error.kind()) {
+    case APIError::Kind::unauthorized:
+        return {Outcome::refused, error.userMessage()};
+    case APIError::Kind::forbidden:
+        // Its own fallback text is about the time terminal, which a lookup never is.
+        return {Outcome::refused, error.message().value_or(APIError::unauthorized().userMessage())};
+    case APIError::Kind::cancelled:
+        return {Outcome::dropped, {}};
+    default:
+        return {Outcome::unchecked,
+                QStringLiteral("Couldn't check the token, so it wasn't saved: ") +
+                    error.userMessage()};
+    }
+}
+
+} // namespace
+
+QCoro::Task<ClockStore::TokenCheck> ClockStore::setToken(QString token) {
     const QString trimmed = token.trimmed();
     if (trimmed.isEmpty())
-        co_return false;
+        co_return TokenCheck{TokenCheck::Outcome::empty, APIError::noToken().userMessage()};
     QPointer self(this);
-    // The token is used even when the secret store refuses it; it is then gone at
-    // the next start.
-    co_await m_services.keychain.save(trimmed);
-    if (!self)
-        co_return false;
-    ++m_tokenGeneration;
+    // Only the newest attempt counts, and none once the token was removed or replaced.
+    const quint64 attempt = ++m_tokenAttempt;
+    const quint64 before = m_tokenGeneration;
+    const Result<UserProfile> profile = co_await m_client->profile(trimmed);
+    if (!self || m_tokenAttempt != attempt || m_tokenGeneration != before || profile.cancelled())
+        co_return TokenCheck{TokenCheck::Outcome::dropped, {}};
+    // Any 2xx takes the token, even with a body that is not a profile.
+    if (!profile && profile.error().kind() != APIError::Kind::decoding)
+        co_return notTaken(profile.error());
+
+    const quint64 generation = ++m_tokenGeneration;
     m_client->setToken(trimmed);
     setHasToken(true);
     setUserName(std::nullopt);
-    const quint64 generation = m_tokenGeneration;
+    // The token is used even when the secret store refuses it; it is then gone at
+    // the next start.
+    co_await m_services.keychain.save(trimmed);
+    // Removed or replaced while it was saved: the secret store ends with what is in
+    // use then, whichever write lands last.
+    for (quint64 saved = generation; self && m_tokenGeneration != saved;) {
+        saved = m_tokenGeneration;
+        if (const std::optional<QString> current = m_client->token();
+            current && !current->isEmpty())
+            co_await m_services.keychain.save(*current);
+        else
+            co_await m_services.keychain.remove();
+    }
+    if (!self || m_tokenGeneration != generation)
+        co_return TokenCheck{TokenCheck::Outcome::dropped, {}};
     co_await refresh();
     if (!self || m_tokenGeneration != generation)
-        co_return false;
-    co_return !m_errorMessage || state() != ClockState::unknown;
+        co_return TokenCheck{TokenCheck::Outcome::dropped, {}};
+    co_return TokenCheck{TokenCheck::Outcome::inUse, {}};
 }
 
 void ClockStore::removeToken() {
@@ -131,6 +193,11 @@ void ClockStore::removeToken() {
 }
 
 void ClockStore::apply(const ClockStatus& status) {
+    m_serviceStatus = status;
+    show(pendingStatus().value_or(status));
+}
+
+void ClockStore::show(const ClockStatus& status) {
     const bool statusDiffers = m_status != status;
     m_status = status;
     const QDateTime at = m_services.time->now();
@@ -146,6 +213,7 @@ void ClockStore::apply(const ClockStatus& status) {
 }
 
 void ClockStore::clearStatus() {
+    m_serviceStatus.reset();
     if (!m_status)
         return;
     m_status.reset();
@@ -164,6 +232,14 @@ ClockStore::Derived ClockStore::derive() const {
         d.state = clockStateFromRaw(*m_status->status).value_or(ClockState::unknown);
     if (!m_hasToken || m_isBusy)
         return d;
+    if (!m_pending.isEmpty()) {
+        // Only what can wait for the service: a start, its stop, and dropping that start.
+        const bool startKept = m_pending.last().kind == PendingPress::Kind::start;
+        d.canStart = d.state == ClockState::idle;
+        d.canStop = startKept;
+        d.canCancel = startKept;
+        return d;
+    }
     const auto isTrue = [](const std::optional<bool>& flag) { return flag.value_or(false); };
     const bool startTerminal = m_status && isTrue(m_status->startOnlyOnTerminal);
     const bool pauseTerminal = m_status && isTrue(m_status->pauseOnlyOnTerminal);
@@ -247,6 +323,9 @@ void ClockStore::setTodayWorkedMinutes(std::optional<qint64> minutes) {
 }
 
 void ClockStore::setUserName(std::optional<QString> name) {
+    // The id goes with the name: both are read again for a new token.
+    if (!name)
+        m_userId.reset();
     if (m_userName == name)
         return;
     m_userName = std::move(name);

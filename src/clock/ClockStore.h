@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/PendingPress.h"
 #include "platform/TimeSource.h"
 #include "service/Keychain.h"
 #include "service/Records.h"
@@ -14,9 +15,41 @@
 #include <memory>
 #include <optional>
 
+class NetworkMonitor;
+class PendingFile;
+class PendingQuestions;
 class SleepMonitor;
 class TimebutlerClient;
 class UserDefaults;
+
+// How a stop was pressed: when, and whether its details could be asked.
+struct StopPress {
+    QDateTime at;                // invalid: now
+    bool detailsMissing = false; // the form had no lists to offer
+};
+
+// Ending the session that started at `sessionStart` at an earlier `end`: a finished
+// entry with its breaks and details, then the running session discarded, in that order.
+struct SessionEnd {
+    qint64 sessionStart = 0; // ms since 1970
+    QDateTime end;
+    qint64 pauseSeconds = 0;
+    std::optional<qint64> projectId;
+    std::optional<qint64> categoryId;
+    std::optional<QString> remarks;
+};
+
+struct SessionEndResult {
+    enum class Kind {
+        ended,          // entry saved, session discarded
+        entryFailed,    // nothing changed on the service
+        discardFailed,  // the entry is saved; the session still runs there
+        sessionChanged, // the service's session is not this one: nothing sent
+    };
+    Kind kind = Kind::entryFailed;
+    std::optional<APIError> error;
+    std::optional<ClockEntryResponse> entry;
+};
 
 // The single source of truth for the clock: the service's last status, the token,
 // the busy flag, the error and notices, and the one-second clock every display
@@ -51,18 +84,23 @@ class ClockStore : public QObject {
     Q_PROPERTY(qint64 breakSeconds READ breakSeconds NOTIFY timesChanged)
     Q_PROPERTY(QVariant totalBreakSeconds READ totalBreakSecondsValue NOTIFY timesChanged)
     Q_PROPERTY(QVariant overtimeSeconds READ overtimeSecondsValue NOTIFY timesChanged)
+    // What waits for the service: "" when nothing does.
+    Q_PROPERTY(QString pendingNote READ pendingNote NOTIFY pendingChanged)
 
 public:
     // What the store runs on; the defaults are the real ones.
     struct Services {
-        QUrl serviceUrl;                  // the API root
-        TimeSource* time = nullptr;       // the clock and timers
-        UserDefaults* defaults = nullptr; // the options
-        Keychain keychain;                // where the token is kept
-        SleepMonitor* sleep = nullptr;    // wake signals; none means no wake refresh
+        QUrl serviceUrl;                   // the API root
+        TimeSource* time = nullptr;        // the clock and timers
+        UserDefaults* defaults = nullptr;  // the options
+        Keychain keychain;                 // where the token is kept
+        SleepMonitor* sleep = nullptr;     // wake signals; none means no wake refresh
+        NetworkMonitor* network = nullptr; // the network coming back; none means retries only
+        QString pendingPath;               // where presses wait for the service; "" keeps none
         static Services make(QUrl serviceUrl, TimeSource& time, UserDefaults& defaults,
                              Keychain keychain, SleepMonitor* sleep = nullptr);
-        static Services standard(SleepMonitor* sleep);
+        // The real ones, with the presses kept in the user's state folder.
+        static Services standard(SleepMonitor* sleep, NetworkMonitor* network = nullptr);
     };
 
     static constexpr std::chrono::seconds tickInterval{1};
@@ -77,8 +115,24 @@ public:
     QCoro::Task<> boot();
     // Fetches status, work summary and, while unknown, the user's name.
     QCoro::Task<> refresh();
-    // Stores and uses a trimmed, non-empty token; true when it works.
-    QCoro::Task<bool> setToken(QString token);
+    // What became of a token given to setToken; true when it is the one in use.
+    struct TokenCheck {
+        enum class Outcome {
+            inUse,     // the service took it: stored (where the secret store can) and used
+            empty,     // nothing left after trimming
+            refused,   // the service said no (401, 403)
+            unchecked, // no yes or no: the network, a time-out, a 5xx, another error
+            dropped    // a newer setToken or a removeToken came first, or the app quits
+        };
+        Outcome outcome = Outcome::empty;
+        // Why it is not in use, as a sentence to show; empty when in use or dropped.
+        QString message;
+        explicit operator bool() const { return outcome == Outcome::inUse; }
+    };
+    // Tries the trimmed token with the service (its profile) and stores and uses it only
+    // once accepted; until then, and when it is not, the token in use and the stored
+    // one stay as they are.
+    QCoro::Task<TokenCheck> setToken(QString token);
     // Forgets the token and everything fetched with it.
     void removeToken();
 
@@ -88,8 +142,22 @@ public:
     QCoro::Task<> resume();
     // Discards the running session.
     QCoro::Task<> cancel();
-    // Nothing when the command did not run or failed.
-    QCoro::Task<std::optional<StopResult>> stop(StopRequest request);
+    // Nothing when the command did not run, failed or was kept for later.
+    QCoro::Task<std::optional<StopResult>> stop(StopRequest request, StopPress press = {});
+
+    // The status is read first; nothing is sent when that session no longer runs.
+    QCoro::Task<std::optional<SessionEndResult>> endSession(SessionEnd request);
+
+    // Presses kept while the service couldn't be reached, oldest first.
+    const QList<PendingPress>& pending() const { return m_pending; }
+    // Where they are kept ("" when they aren't); what else waits for the service lives beside.
+    const QString& pendingPath() const { return m_services.pendingPath; }
+    bool hasPending() const { return !m_pending.isEmpty(); }
+    QString pendingNote() const;
+    // Who answers what the store asks before sending a kept press; not owned.
+    void setPendingQuestions(PendingQuestions* questions) { m_questions = questions; }
+    // Tries to send what is kept now (the network is back, say).
+    QCoro::Task<> sendPending();
     // Records an earlier, finished piece of work as its own entry.
     QCoro::Task<bool> addEntry(QDateTime from, QDateTime to, std::optional<qint64> projectId,
                                std::optional<qint64> categoryId, std::optional<QString> remarks);
@@ -163,6 +231,7 @@ signals:
     void padConnectedChanged();
     void permissionsChanged();
     void timesChanged();
+    void pendingChanged();
 
 private:
     struct Derived {
@@ -176,7 +245,29 @@ private:
     // Re-reads state and permissions and tells observers what changed.
     void updateDerived();
 
+    // Takes a status the service sent; what shows is it, or what waits on top of it.
     void apply(const ClockStatus& status);
+    void show(const ClockStatus& status);
+    std::optional<ClockStatus> pendingStatus() const;
+    ClockState serviceState() const;
+
+    // Kept presses.
+    static PendingPress pressOf(PendingPress::Kind kind, const QDateTime& at,
+                                std::optional<QString> account);
+    void loadPending();
+    void keepPress(PendingPress press);
+    void setPending(QList<PendingPress> presses);
+    void scheduleRetry();
+    enum class Sent { done, keep, hold };
+    QCoro::Task<Sent> sendPress(PendingPress press);
+    QCoro::Task<Sent> sendStart(PendingPress press);
+    QCoro::Task<Sent> sendStop(PendingPress press);
+    QCoro::Task<Sent> sendEntry(PendingPress press);
+    QCoro::Task<Sent> sendDiscard(PendingPress press);
+    // Replaces the first kept press (the one being sent) and keeps the list on disk.
+    void replaceFirst(std::optional<PendingPress> press);
+    QCoro::Task<SessionEndResult> sendSessionEnd(SessionEnd request);
+    qint64 breaksAt(const QDateTime& at) const;
     void learnBreaks(const ClockStatus& status);
     void onWake();
     enum class Command { start, pause, resume, cancel };
@@ -198,12 +289,16 @@ private:
     Services m_services;
     TimebutlerClient* m_client;
 
-    std::optional<ClockStatus> m_status;
+    std::optional<ClockStatus> m_status;        // what shows
+    std::optional<ClockStatus> m_serviceStatus; // what the service last said
+    std::optional<QString> m_userId;            // the profile's id, once known
     QDateTime m_fetchedAt;
     QDateTime m_now;
     bool m_hasToken = false;
     // Counts token changes, so an answer for an earlier token is dropped.
     quint64 m_tokenGeneration = 0;
+    // Counts setToken calls, so only the newest one's check can take effect.
+    quint64 m_tokenAttempt = 0;
     bool m_isBusy = false;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_notice;
@@ -231,4 +326,13 @@ private:
     std::unique_ptr<TimeSource::Timer> m_tickTimer;
     std::unique_ptr<TimeSource::Timer> m_pollTimer;
     std::unique_ptr<TimeSource::Timer> m_wakeRefresh;
+
+    std::unique_ptr<PendingFile> m_pendingFile;
+    QList<PendingPress> m_pending;
+    PendingQuestions* m_questions = nullptr;
+    bool m_sendingPending = false;
+    int m_retryStep = 0;
+    std::unique_ptr<TimeSource::Timer> m_retryTimer;
+    // Presses of another day asked about and left unanswered: not asked again this run.
+    QList<PendingPress> m_held;
 };

@@ -4,6 +4,14 @@
 #include "clock/Fmt.h"
 #include "service/TimebutlerClient.h"
 
+namespace {
+
+const QString sessionDiscarded = QStringLiteral("Session discarded");
+const QString nothingPaused = QStringLiteral(": nothing changed, the clock still runs");
+const QString nothingResumed = QStringLiteral(": nothing changed, the break goes on");
+
+} // namespace
+
 QCoro::Task<> ClockStore::start() {
     return runCommand(Command::start);
 }
@@ -37,6 +45,18 @@ QCoro::Task<Result<ClockStatus>> ClockStore::sendCommand(Command command) {
 QCoro::Task<> ClockStore::runCommand(Command command) {
     if (!m_hasToken || m_isBusy)
         co_return;
+    const QDateTime pressedAt = m_services.time->now();
+    if (!m_pending.isEmpty()) {
+        // Behind a kept press, a start waits too, and dropping a kept start sends nothing.
+        if (command == Command::start && canStart()) {
+            keepPress(pressOf(PendingPress::Kind::start, pressedAt, m_userId));
+            sendPending();
+        } else if (command == Command::cancel && canCancel()) {
+            setPending(m_pending.mid(0, m_pending.size() - 1));
+            flash(sessionDiscarded, false);
+        }
+        co_return;
+    }
     QPointer self(this);
     setBusy(true);
     Result<ClockStatus> answer = co_await sendCommand(command);
@@ -45,6 +65,23 @@ QCoro::Task<> ClockStore::runCommand(Command command) {
     if (answer) {
         apply(answer.value());
         setErrorMessage(std::nullopt);
+    } else if (command == Command::start && answer.error().isUnreachable() && m_pendingFile) {
+        // Counted from the press; sent when the service answers again.
+        setBusy(false);
+        keepPress(pressOf(PendingPress::Kind::start, pressedAt, m_userId));
+        // The kept press says what the failure would.
+        setErrorMessage(std::nullopt);
+        scheduleRetry();
+        co_return;
+    } else if ((command == Command::pause || command == Command::resume) &&
+               answer.error().isUnreachable()) {
+        // The service can't be told a break's time later, so nothing is kept.
+        co_await refresh();
+        if (!self)
+            co_return;
+        flash(answer.error().userMessage() +
+                  (command == Command::pause ? nothingPaused : nothingResumed),
+              true);
     } else {
         co_await recover(answer.error());
         if (!self)
@@ -53,14 +90,50 @@ QCoro::Task<> ClockStore::runCommand(Command command) {
     setBusy(false);
 }
 
-QCoro::Task<std::optional<StopResult>> ClockStore::stop(StopRequest request) {
+QCoro::Task<std::optional<StopResult>> ClockStore::stop(StopRequest request, StopPress press) {
     if (!m_hasToken || m_isBusy)
         co_return std::nullopt;
+    const QDateTime pressedAt = press.at.isValid() ? press.at : m_services.time->now();
+    if (!m_pending.isEmpty()) {
+        // The start never reached the service: start and stop become one finished piece.
+        if (!canStop())
+            co_return std::nullopt;
+        const PendingPress start = m_pending.last();
+        QList<PendingPress> presses = m_pending.mid(0, m_pending.size() - 1);
+        PendingPress entry =
+            pressOf(PendingPress::Kind::entry, std::max(pressedAt, start.at), start.account);
+        entry.from = start.at;
+        entry.projectId = request.projectId;
+        entry.categoryId = request.categoryId;
+        entry.remarks = request.remarks;
+        entry.needsDetails = press.detailsMissing;
+        presses.append(std::move(entry));
+        setPending(std::move(presses));
+        sendPending();
+        co_return std::nullopt;
+    }
+    const std::optional<qint64> session =
+        m_serviceStatus ? m_serviceStatus->startTimestamp : std::nullopt;
+    const qint64 breaks = breaksAt(pressedAt);
     QPointer self(this);
     setBusy(true);
-    Result<StopResult> answer = co_await m_client->stop(std::move(request));
+    Result<StopResult> answer = co_await m_client->stop(request);
     if (!self || answer.cancelled())
         co_return std::nullopt;
+    if (!answer && answer.error().isUnreachable() && session && m_pendingFile) {
+        setBusy(false);
+        PendingPress kept = pressOf(PendingPress::Kind::stop, pressedAt, m_userId);
+        kept.sessionStart = *session;
+        kept.pauseSeconds = breaks;
+        kept.projectId = request.projectId;
+        kept.categoryId = request.categoryId;
+        kept.remarks = request.remarks;
+        kept.needsDetails = press.detailsMissing;
+        keepPress(std::move(kept));
+        setErrorMessage(std::nullopt);
+        scheduleRetry();
+        co_return std::nullopt;
+    }
     if (!answer) {
         co_await recover(answer.error());
         if (self)
@@ -79,7 +152,7 @@ QCoro::Task<std::optional<StopResult>> ClockStore::stop(StopRequest request) {
     case StopResult::Kind::confirmationRequired:
         break; // the caller asks the user
     case StopResult::Kind::discarded:
-        flash(QStringLiteral("Session discarded"), false);
+        flash(sessionDiscarded, false);
         break;
     }
     co_await refresh();

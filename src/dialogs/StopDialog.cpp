@@ -20,6 +20,10 @@ QVariantMap discardProperties(qint64 workedSeconds) {
          Fmt::hm(workedSeconds) + QStringLiteral(" h will not be saved. This can’t be undone.")}};
 }
 
+QVariantMap textProperties(QString text) {
+    return {{QStringLiteral("text"), std::move(text)}};
+}
+
 std::optional<QString> regulationAnswer(const std::optional<QVariant>& value) {
     if (!value)
         return std::nullopt;
@@ -35,8 +39,9 @@ namespace StopDialog {
 
 QCoro::Task<std::optional<StopRequest>> run(DialogHost& host, qint64 workedSeconds,
                                             std::optional<ProjectList> projects,
-                                            std::optional<CategoryList> categories) {
-    auto* form = new StopFormModel(workedSeconds, EntryOptions::make(projects, categories));
+                                            std::optional<CategoryList> categories, QString aside) {
+    auto* form = new StopFormModel(workedSeconds, EntryOptions::make(projects, categories), nullptr,
+                                   std::move(aside));
     std::optional<QVariant> value = co_await host.run(DialogHost::view("StopForm.qml"), {}, form);
     if (!value || !value->canConvert<StopRequest>())
         co_return std::nullopt;
@@ -53,6 +58,14 @@ QCoro::Task<bool> confirmDiscard(DialogHost& host, qint64 workedSeconds) {
     std::optional<QVariant> value = co_await host.run(DialogHost::view("DiscardConfirmation.qml"),
                                                       discardProperties(workedSeconds));
     co_return value && value->toBool();
+}
+
+QCoro::Task<std::optional<bool>> sendKeptPress(DialogHost& host, QString text) {
+    std::optional<QVariant> value =
+        co_await host.run(DialogHost::view("KeptPress.qml"), textProperties(std::move(text)));
+    if (!value)
+        co_return std::nullopt;
+    co_return value->toBool();
 }
 
 RegulationQuestion regulationQuestion(const BreakRegulationInfo& info) {

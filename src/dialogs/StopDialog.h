@@ -13,9 +13,15 @@ class DialogHost;
 namespace StopDialog {
 
 // Project, category and note for the session; nothing when cancelled.
+// `aside` is a line under the session's time, when there is something to say.
 QCoro::Task<std::optional<StopRequest>> run(DialogHost& host, qint64 workedSeconds,
                                             std::optional<ProjectList> projects,
-                                            std::optional<CategoryList> categories);
+                                            std::optional<CategoryList> categories,
+                                            QString aside = {});
+
+// Whether to send a press kept from another day: true sends, false drops, nothing
+// keeps it for later.
+QCoro::Task<std::optional<bool>> sendKeptPress(DialogHost& host, QString text);
 
 // "apply", "ignore", or nothing when cancelled. Only the answers the regulation
 // allows are offered.

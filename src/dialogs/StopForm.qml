@@ -26,6 +26,16 @@ ColumnLayout {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
+    Text {
+        Layout.fillWidth: true
+        visible: text !== ""
+        text: root.form.aside
+        font: Wemba.font(13)
+        color: Wemba.wmInk2
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
     EntryPickers {
         choice: root.form.choice
     }

@@ -2,9 +2,10 @@
 
 #include "clock/Fmt.h"
 
-StopFormModel::StopFormModel(qint64 workedSeconds, EntryOptions options, QObject* parent)
+StopFormModel::StopFormModel(qint64 workedSeconds, EntryOptions options, QObject* parent,
+                             QString aside)
     : ModalForm(parent), m_workedSeconds(workedSeconds),
-      m_choice(new EntryChoice(std::move(options), this)) {}
+      m_choice(new EntryChoice(std::move(options), this)), m_aside(std::move(aside)) {}
 
 QString StopFormModel::sessionText() const {
     return QStringLiteral("This session: ") + Fmt::hm(m_workedSeconds) +

@@ -16,12 +16,16 @@ class StopFormModel : public ModalForm {
     Q_PROPERTY(QString sessionText READ sessionText CONSTANT)
     Q_PROPERTY(EntryChoice* choice READ choice CONSTANT)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
+    // A line under the session's time, when something about this stop needs saying.
+    Q_PROPERTY(QString aside READ aside CONSTANT)
 public:
-    StopFormModel(qint64 workedSeconds, EntryOptions options, QObject* parent = nullptr);
+    StopFormModel(qint64 workedSeconds, EntryOptions options, QObject* parent = nullptr,
+                  QString aside = {});
 
     QString sessionText() const;
     EntryChoice* choice() const { return m_choice; }
     QString note() const { return m_note; }
+    QString aside() const { return m_aside; }
     void setNote(const QString& note);
 
     // The request the form stands for now.
@@ -36,4 +40,5 @@ private:
     qint64 m_workedSeconds;
     EntryChoice* m_choice;
     QString m_note;
+    QString m_aside;
 };

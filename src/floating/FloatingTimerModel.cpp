@@ -50,7 +50,8 @@ void FloatingTimerModel::setStore(ClockStore* store) {
              {&ClockStore::statusChanged, &ClockStore::stateChanged, &ClockStore::hasTokenChanged,
               &ClockStore::isBusyChanged, &ClockStore::errorMessageChanged,
               &ClockStore::noticeChanged, &ClockStore::noticeIsErrorChanged,
-              &ClockStore::todayWorkedMinutesChanged, &ClockStore::permissionsChanged})
+              &ClockStore::todayWorkedMinutesChanged, &ClockStore::permissionsChanged,
+              &ClockStore::pendingChanged})
             connect(store, signal, this, &FloatingTimerModel::update);
         // The tick: only the times move. A new `now` always comes with timesChanged
         // after it, so nowChanged would only ask twice.
@@ -123,6 +124,10 @@ void FloatingTimerModel::takeTimes(const Reading& r) {
         secondaryText = *r.error;
     } else if (!token) {
         secondaryText = QStringLiteral("Add your Timebutler token");
+    } else if (s->hasPending()) {
+        // Shown as taken; the line says it is still on its way, in the card's width.
+        secondaryText = state == ClockState::running ? QStringLiteral("Waiting for Timebutler")
+                                                     : QStringLiteral("Saved when back online");
     } else {
         switch (state) {
         case ClockState::running:

@@ -58,10 +58,11 @@ StatusItemController::StatusItemController(ClockStore& store, UserDefaults& defa
 
     // Every change of the store may change what the tray shows; refreshButton
     // compares, so a tick that changes nothing visible sends nothing.
-    for (auto changed : {&ClockStore::stateChanged, &ClockStore::hasTokenChanged,
-                         &ClockStore::errorMessageChanged, &ClockStore::timesChanged,
-                         &ClockStore::todayWorkedMinutesChanged, &ClockStore::padConnectedChanged,
-                         &ClockStore::permissionsChanged, &ClockStore::isBusyChanged})
+    for (auto changed :
+         {&ClockStore::stateChanged, &ClockStore::hasTokenChanged, &ClockStore::errorMessageChanged,
+          &ClockStore::timesChanged, &ClockStore::todayWorkedMinutesChanged,
+          &ClockStore::padConnectedChanged, &ClockStore::permissionsChanged,
+          &ClockStore::isBusyChanged, &ClockStore::pendingChanged})
         connect(&m_store, changed, this, &StatusItemController::refreshButton);
     connect(&WembaAppearance::instance(), &WembaAppearance::appearanceChanged, this,
             &StatusItemController::applyIcon);

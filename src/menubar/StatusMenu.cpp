@@ -106,12 +106,18 @@ MenuHeader header(const ClockStore& store) {
     }
 
     QStringList parts;
-    if (const auto over = store.overtimeSeconds())
-        parts << QStringLiteral("Overtime +") + Fmt::hm(*over);
-    if (const auto breaks = store.totalBreakSeconds())
-        parts << QStringLiteral("Breaks ") + Fmt::hm(*breaks);
-    if (const auto minutes = store.todayWorkedMinutes())
-        parts << QStringLiteral("Saved today ") + Fmt::hm(*minutes * 60);
+    if (QString kept = store.pendingNote(); !kept.isEmpty()) {
+        // The service's figures leave out what it hasn't seen yet.
+        kept[0] = kept[0].toUpper();
+        parts << kept;
+    } else {
+        if (const auto over = store.overtimeSeconds())
+            parts << QStringLiteral("Overtime +") + Fmt::hm(*over);
+        if (const auto breaks = store.totalBreakSeconds())
+            parts << QStringLiteral("Breaks ") + Fmt::hm(*breaks);
+        if (const auto minutes = store.todayWorkedMinutes())
+            parts << QStringLiteral("Saved today ") + Fmt::hm(*minutes * 60);
+    }
     // A space keeps the row's height when there is nothing to say.
     h.detail = parts.isEmpty() ? QStringLiteral(" ") : parts.join(QStringLiteral(" · "));
     h.padConnected = store.padConnected();
@@ -207,6 +213,8 @@ QString title(const ClockStore& store, const UserDefaults& defaults) {
 QString toolTip(const ClockStore& store) {
     if (const auto& error = store.errorMessage())
         return QStringLiteral("Tiklo – ") + *error;
+    if (const QString kept = store.pendingNote(); !kept.isEmpty())
+        return QStringLiteral("Tiklo – ") + kept;
     return QStringLiteral("Tiklo");
 }
 

@@ -53,6 +53,13 @@ public:
     // Never empty.
     QString userMessage() const;
 
+    // No answer from the service itself: the network, a time-out or a 5xx. Such a
+    // failure says nothing about the clock, so a press is worth keeping and retrying.
+    bool isUnreachable() const {
+        return m_kind == Kind::network ||
+               (m_kind == Kind::server && m_code >= 500 && m_code <= 599);
+    }
+
     bool operator==(const APIError&) const = default;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "service/JsonReader.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -208,4 +209,37 @@ std::optional<CategoryList> CategoryList::decode(const QByteArray& body) {
         l.isCategoryMandatory = in.boolean(QStringLiteral("isCategoryMandatory"));
         return l;
     });
+}
+
+QJsonObject ProjectList::toJson() const {
+    QJsonObject o;
+    if (projects) {
+        QJsonArray list;
+        for (const Project& p : *projects) {
+            QJsonObject item{{QStringLiteral("id"), p.id.value()},
+                             {QStringLiteral("name"), p.name}};
+            put(item, QStringLiteral("isFavorite"), p.isFavorite);
+            list.append(item);
+        }
+        o.insert(QStringLiteral("projects"), list);
+    }
+    if (defaultProjectId)
+        o.insert(QStringLiteral("defaultProjectId"), defaultProjectId->value());
+    put(o, QStringLiteral("isProjectMandatory"), isProjectMandatory);
+    return o;
+}
+
+QJsonObject CategoryList::toJson() const {
+    QJsonObject o;
+    if (categories) {
+        QJsonArray list;
+        for (const Category& c : *categories)
+            list.append(QJsonObject{{QStringLiteral("id"), c.id.value()},
+                                    {QStringLiteral("name"), c.name}});
+        o.insert(QStringLiteral("categories"), list);
+    }
+    if (defaultCategoryId)
+        o.insert(QStringLiteral("defaultCategoryId"), defaultCategoryId->value());
+    put(o, QStringLiteral("isCategoryMandatory"), isCategoryMandatory);
+    return o;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class QJsonObject;
+
 // An identifier the service sends as a JSON string or a JSON number, kept as text.
 class FlexID {
 public:
@@ -158,6 +160,9 @@ struct ProjectList {
     std::optional<bool> isProjectMandatory;
 
     static std::optional<ProjectList> decode(const QByteArray& body);
+    // As the service sends it (ids as strings), for decode to read back.
+    QJsonObject toJson() const;
+    bool operator==(const ProjectList&) const = default;
 };
 
 struct Category {
@@ -172,4 +177,7 @@ struct CategoryList {
     std::optional<bool> isCategoryMandatory;
 
     static std::optional<CategoryList> decode(const QByteArray& body);
+    // As the service sends it (ids as strings), for decode to read back.
+    QJsonObject toJson() const;
+    bool operator==(const CategoryList&) const = default;
 };

@@ -90,12 +90,13 @@ std::optional<QString> TimebutlerClient::serverMessage(const QByteArray& body) {
 }
 
 QCoro::Task<Result<TimebutlerClient::Response>>
-TimebutlerClient::send(QByteArray method, QString path, std::optional<QByteArray> body) {
+TimebutlerClient::send(std::optional<QString> token, QByteArray method, QString path,
+                       std::optional<QByteArray> body) {
     if (m_shutDown)
         co_return APIError::cancelled();
-    if (!m_token || m_token->isEmpty())
+    if (!token || token->isEmpty())
         co_return APIError::noToken();
-    if (!isSendable(*m_token))
+    if (!isSendable(*token))
         co_return APIError::unauthorized();
     if (!ServiceAddress::isAcceptable(m_baseUrl))
         co_return APIError::server(0, QStringLiteral("Refusing to send the token to %1: use https")
@@ -109,7 +110,7 @@ TimebutlerClient::send(QByteArray method, QString path, std::optional<QByteArray
 
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_timeouts.idle.count()));
-    request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setRawHeader("Accept", "application/json");
     if (body)
         request.setRawHeader("Content-Type", "application/json");
@@ -183,9 +184,10 @@ TimebutlerClient::send(QByteArray method, QString path, std::optional<QByteArray
 }
 
 template <typename T>
-QCoro::Task<Result<T>> TimebutlerClient::call(QByteArray method, QString path,
-                                              std::optional<QByteArray> body) {
-    auto response = co_await send(std::move(method), std::move(path), std::move(body));
+QCoro::Task<Result<T>> TimebutlerClient::call(std::optional<QString> token, QByteArray method,
+                                              QString path, std::optional<QByteArray> body) {
+    auto response =
+        co_await send(std::move(token), std::move(method), std::move(path), std::move(body));
     if (!response)
         co_return response.error();
     if (auto record = T::decode(response.value().body))
@@ -194,35 +196,40 @@ QCoro::Task<Result<T>> TimebutlerClient::call(QByteArray method, QString path,
 }
 
 QCoro::Task<Result<ClockStatus>> TimebutlerClient::status() {
-    return call<ClockStatus>("GET", QStringLiteral("time-clock/status"));
+    return call<ClockStatus>(m_token, "GET", QStringLiteral("time-clock/status"));
 }
 
 QCoro::Task<Result<WorkSummary>> TimebutlerClient::workSummary() {
-    return call<WorkSummary>("GET", QStringLiteral("time-tracking/work-summary"));
+    return call<WorkSummary>(m_token, "GET", QStringLiteral("time-tracking/work-summary"));
 }
 
 QCoro::Task<Result<UserProfile>> TimebutlerClient::profile() {
-    return call<UserProfile>("GET", QStringLiteral("user/profile"));
+    return call<UserProfile>(m_token, "GET", QStringLiteral("user/profile"));
+}
+
+QCoro::Task<Result<UserProfile>> TimebutlerClient::profile(QString token) {
+    return call<UserProfile>(std::move(token), "GET", QStringLiteral("user/profile"));
 }
 
 QCoro::Task<Result<ClockStatus>> TimebutlerClient::start() {
-    return call<ClockStatus>("POST", QStringLiteral("time-clock/start"));
+    return call<ClockStatus>(m_token, "POST", QStringLiteral("time-clock/start"));
 }
 
 QCoro::Task<Result<ClockStatus>> TimebutlerClient::pause() {
-    return call<ClockStatus>("POST", QStringLiteral("time-clock/pause"));
+    return call<ClockStatus>(m_token, "POST", QStringLiteral("time-clock/pause"));
 }
 
 QCoro::Task<Result<ClockStatus>> TimebutlerClient::resume() {
-    return call<ClockStatus>("POST", QStringLiteral("time-clock/resume"));
+    return call<ClockStatus>(m_token, "POST", QStringLiteral("time-clock/resume"));
 }
 
 QCoro::Task<Result<ClockStatus>> TimebutlerClient::cancel() {
-    return call<ClockStatus>("POST", QStringLiteral("time-clock/cancel"));
+    return call<ClockStatus>(m_token, "POST", QStringLiteral("time-clock/cancel"));
 }
 
 QCoro::Task<Result<StopResult>> TimebutlerClient::stop(StopRequest request) {
-    auto response = co_await send("POST", QStringLiteral("time-clock/stop"), request.encode());
+    auto response =
+        co_await send(m_token, "POST", QStringLiteral("time-clock/stop"), request.encode());
     if (!response)
         co_return response.error();
     if (response.value().statusCode == 204 || response.value().body.isEmpty())
@@ -236,14 +243,14 @@ QCoro::Task<Result<StopResult>> TimebutlerClient::stop(StopRequest request) {
 }
 
 QCoro::Task<Result<ClockEntryResponse>> TimebutlerClient::clockEntry(ClockEntryRequest request) {
-    return call<ClockEntryResponse>("POST", QStringLiteral("time-tracking/clock-entry"),
+    return call<ClockEntryResponse>(m_token, "POST", QStringLiteral("time-tracking/clock-entry"),
                                     request.encode());
 }
 
 QCoro::Task<Result<ProjectList>> TimebutlerClient::projects() {
-    return call<ProjectList>("GET", QStringLiteral("projects"));
+    return call<ProjectList>(m_token, "GET", QStringLiteral("projects"));
 }
 
 QCoro::Task<Result<CategoryList>> TimebutlerClient::categories() {
-    return call<CategoryList>("GET", QStringLiteral("categories"));
+    return call<CategoryList>(m_token, "GET", QStringLiteral("categories"));
 }

@@ -37,6 +37,9 @@ public:
     QCoro::Task<Result<ClockStatus>> status();
     QCoro::Task<Result<WorkSummary>> workSummary();
     QCoro::Task<Result<UserProfile>> profile();
+    // The profile asked for with `token` instead of the client's own, which stays as it
+    // is: how a new token is tried before it is taken into use.
+    QCoro::Task<Result<UserProfile>> profile(QString token);
 
     // The clock commands answer with the new status.
     QCoro::Task<Result<ClockStatus>> start();
@@ -63,11 +66,12 @@ private:
         int statusCode = 0;
     };
 
-    QCoro::Task<Result<Response>> send(QByteArray method, QString path,
-                                       std::optional<QByteArray> body);
+    // Sends with `token`: the client's own, or one being tried.
+    QCoro::Task<Result<Response>> send(std::optional<QString> token, QByteArray method,
+                                       QString path, std::optional<QByteArray> body);
     // Sends and decodes the whole answer as T.
     template <typename T>
-    QCoro::Task<Result<T>> call(QByteArray method, QString path,
+    QCoro::Task<Result<T>> call(std::optional<QString> token, QByteArray method, QString path,
                                 std::optional<QByteArray> body = std::nullopt);
 
     // Requests in flight, each with the flag its coroutine reads once it resumes.

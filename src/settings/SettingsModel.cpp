@@ -145,18 +145,19 @@ void SettingsModel::saveToken() {
 QCoro::Task<> SettingsModel::check(QString token) {
     QPointer self(this);
     const int generation = m_tokenGeneration;
-    const bool works = co_await m_store.setToken(std::move(token));
+    const ClockStore::TokenCheck tried = co_await m_store.setToken(std::move(token));
     if (!self)
         co_return;
     setChecking(false);
     // Removed while it was being tried: nothing of the check is left to show.
     if (generation != m_tokenGeneration)
         co_return;
-    if (works) {
+    if (tried) {
         setTokenInput({});
         setEditingToken(false);
-    } else {
-        setFeedback(m_store.errorMessage().value_or(couldNotConnect));
+    } else if (tried.outcome != ClockStore::TokenCheck::Outcome::dropped) {
+        // Nothing was stored; the typed text stays to be corrected.
+        setFeedback(tried.message.isEmpty() ? couldNotConnect : tried.message);
     }
 }
 

@@ -8,9 +8,10 @@
 #include <QTest>
 
 // Flow tests run side by side on one keyring: each process keeps its own item.
-FlowFixture::FlowFixture(const QDateTime& now)
+FlowFixture::FlowFixture(const QDateTime& now, QString pendingPath)
     : keychain(QStringLiteral("app.tiklo.Tiklo.test-flows-") +
-               QString::number(QCoreApplication::applicationPid())) {
+               QString::number(QCoreApplication::applicationPid())),
+      pendingPath(std::move(pendingPath)) {
     sim = std::make_unique<TimebutlerSim>();
     if (!sim->listen())
         qFatal("the simulator does not listen");
@@ -21,14 +22,28 @@ FlowFixture::FlowFixture(const QDateTime& now)
     notifications = std::make_unique<Notifications>(QDBusConnection::sessionBus(),
                                                     QStringLiteral("app.tiklo.Tiklo"));
     padDir = std::make_unique<QTemporaryDir>();
+    controller = makeController();
+    dialog = std::make_unique<DialogDriver>(controller->dialogs());
+}
+
+std::unique_ptr<AppController> FlowFixture::makeController() {
     PadSession::Config pad;
     pad.directory = padDir->path();
     pad.recognised = [] { return QSet<QString>(); };
-    controller = std::make_unique<AppController>(
-        defaults->defaults(),
-        ClockStore::Services::make(sim->baseUrl(), *time, defaults->defaults(), keychain),
-        *notifications, pad);
+    ClockStore::Services services =
+        ClockStore::Services::make(sim->baseUrl(), *time, defaults->defaults(), keychain);
+    services.pendingPath = pendingPath;
+    return std::make_unique<AppController>(defaults->defaults(), std::move(services),
+                                           *notifications, pad);
+}
+
+void FlowFixture::restart() {
+    dialog.reset();
+    controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    controller = makeController();
     dialog = std::make_unique<DialogDriver>(controller->dialogs());
+    await(controller->launch());
 }
 
 FlowFixture::~FlowFixture() {

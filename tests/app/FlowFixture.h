@@ -22,12 +22,16 @@ class FlowFixture {
 public:
     static inline const QString token = QStringLiteral("flow-token");
 
-    // `now` is where the test's clock starts.
-    explicit FlowFixture(const QDateTime& now);
+    // `now` is where the test's clock starts. With `pendingPath`, presses the service
+    // can't take are kept there, as the app keeps them.
+    explicit FlowFixture(const QDateTime& now, QString pendingPath = {});
     ~FlowFixture();
 
     // Launches and waits for the first status.
     void launch();
+    // Quits and starts again: a new controller on the same simulator, clock, options,
+    // token and kept presses; launched, but without waiting for an answer.
+    void restart();
     // Answers the next status request with `status` and waits for the store to show it.
     void refresh();
 
@@ -47,4 +51,8 @@ public:
     std::unique_ptr<AppController> controller;
     std::unique_ptr<DialogDriver> dialog;
     Keychain keychain;
+    QString pendingPath;
+
+private:
+    std::unique_ptr<AppController> makeController();
 };

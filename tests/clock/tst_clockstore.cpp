@@ -222,10 +222,14 @@ private slots:
 
     void aRejectedTokenReportsFalse() {
         boot(std::nullopt);
-        QVERIFY(!await(store->setToken(QStringLiteral("wrong-token"))));
-        QCOMPARE(store->errorMessage(),
-                 std::optional<QString>(QStringLiteral("Token invalid or revoked")));
-        QCOMPARE(store->hasToken(), true);
+        const ClockStore::TokenCheck rejected =
+            await(store->setToken(QStringLiteral("wrong-token")));
+        QVERIFY(!rejected);
+        QCOMPARE(rejected.message, QStringLiteral("Token invalid or revoked"));
+        // Neither stored nor used; the store itself has nothing to report.
+        QCOMPARE(store->errorMessage(), std::nullopt);
+        QCOMPARE(store->hasToken(), false);
+        QVERIFY(!await(keychain.read()));
         // A new token asks for the name again.
         QVERIFY(await(store->setToken(token)));
         QCOMPARE(store->errorMessage(), std::nullopt);

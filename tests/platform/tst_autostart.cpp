@@ -2,6 +2,7 @@
 // folders are temporary folders; the user's own ~/.config is never read or written.
 // Where GLib's `gio` is installed, the written entries are also started through it,
 // so the Exec escaping is checked by a real desktop-file reader.
+#include "EnvironmentGuard.h"
 #include "platform/Autostart.h"
 
 #include <QDir>
@@ -88,38 +89,6 @@ QMap<QString, QByteArray> snapshot(const QString& root) {
     }
     return entries;
 }
-
-// Sets or unsets environment variables and puts them back when it goes.
-class EnvironmentGuard {
-public:
-    void set(const char* name, const QByteArray& value) {
-        remember(name);
-        qputenv(name, value);
-    }
-    void unset(const char* name) {
-        remember(name);
-        qunsetenv(name);
-    }
-    ~EnvironmentGuard() {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-        }
-    }
-
-private:
-    void remember(const char* name) {
-        for (const auto& saved : m_saved) {
-            if (qstrcmp(saved.first, name) == 0)
-                return;
-        }
-        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
-                                                                   : std::nullopt);
-    }
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
-};
 
 } // namespace
 

@@ -32,6 +32,7 @@ using Scripted = TimebutlerSim::Scripted;
 namespace {
 
 const QString statusPath = QStringLiteral("time-clock/status");
+const QString profilePath = QStringLiteral("user/profile");
 const QString appId = QStringLiteral("app.tiklo.Tiklo");
 const QString program = QStringLiteral("/opt/tiklo/bin/tiklo");
 const QString userName = QStringLiteral("Alex Example");
@@ -279,45 +280,73 @@ private slots:
     }
 
     void aRefusedTokenStaysToBeCorrected_data() {
+        QTest::addColumn<bool>("replacing");
         QTest::addColumn<QString>("input");
-        QTest::addColumn<bool>("scripted401");
+        QTest::addColumn<int>("scriptedStatus"); // the check's answer; 0: the simulator's own
+        QTest::addColumn<QString>("feedback");
 
-        QTest::newRow("not the service's token") << QStringLiteral("wrong-token") << false;
-        QTest::newRow("status answers 401") << FlowFixture::token << true;
+        const QString refused = QStringLiteral("Token invalid or revoked");
+        const QString unchecked =
+            QStringLiteral("Couldn't check the token, so it wasn't saved: Timebutler error (503)");
+        QTest::newRow("not the service's token")
+            << false << QStringLiteral("wrong-token") << 0 << refused;
+        QTest::newRow("the check answers 401") << false << FlowFixture::token << 401 << refused;
+        QTest::newRow("the check answers 503") << false << FlowFixture::token << 503 << unchecked;
+        QTest::newRow("replacing with a typo")
+            << true << QStringLiteral("flow-tokn") << 0 << refused;
+        QTest::newRow("replacing, the check answers 503")
+            << true << QStringLiteral("next-token") << 503 << unchecked;
     }
     void aRefusedTokenStaysToBeCorrected() {
+        QFETCH(bool, replacing);
         QFETCH(QString, input);
-        QFETCH(bool, scripted401);
-        if (scripted401)
-            sim().scriptNext(statusPath, Scripted::message(401, QStringLiteral("Unauthorized")));
-        QVERIFY(launch(false));
+        QFETCH(int, scriptedStatus);
+        QFETCH(QString, feedback);
+        QVERIFY(launch(replacing));
+        if (replacing) {
+            QVERIFY(ui->press(QStringLiteral("Replace")));
+            QTRY_VERIFY(ui->field());
+        }
+        if (scriptedStatus == 401)
+            sim().scriptNext(profilePath, Scripted::message(401, QStringLiteral("Unauthorized")));
+        else if (scriptedStatus)
+            sim().scriptNext(profilePath, Scripted::raw(scriptedStatus, QByteArray()));
         connectWith(input);
         QTRY_VERIFY(!model().isChecking());
 
-        // The store's text for a refused token, in the window's notice.
-        const QString refused = QStringLiteral("Token invalid or revoked");
-        QCOMPARE(model().feedback(), refused);
-        QVERIFY(ui->shows(refused));
-        QCOMPARE(sim().requestsTo(statusPath).size(), 1);
-        QVERIFY(!ui->shows(QStringLiteral("Connected as ") + userName));
+        // The store's text for the token, in the window's notice.
+        QCOMPARE(model().feedback(), feedback);
+        QVERIFY(ui->shows(feedback));
+        // Only the check went out: nothing is fetched with a token that was not taken.
+        QCOMPARE(sim().requestsTo(profilePath).size(), 1);
+        QVERIFY(sim().requestsTo(statusPath).isEmpty());
         // The typed text stays, to be corrected in the field.
         QCOMPARE(model().tokenInput(), input);
-        // The refused token is kept, marked as not working: "Connected" with the
-        // store's error under it, and Replace to correct it.
-        QVERIFY(!ui->field());
-        QVERIFY(ui->shows(QStringLiteral("Connected")));
-        QCOMPARE(storedToken(), std::optional(input));
-        QVERIFY(ui->press(QStringLiteral("Replace")));
-        QTRY_VERIFY(ui->field());
-        QVERIFY(ui->button(QStringLiteral("Cancel")));
+        QVERIFY(ui->field());
         QCOMPARE(ui->field()->property("text").toString(), input);
+        QVERIFY(!ui->shows(QStringLiteral("Connected as ") + userName));
+        // Nothing stored or used: a first token is still missing, a replaced one
+        // still the one in the keyring and in use.
+        QCOMPARE(f->store().hasToken(), replacing);
+        QVERIFY(storedToken() ==
+                (replacing ? std::optional(FlowFixture::token) : std::optional<QString>()));
+        QCOMPARE(bool(ui->button(QStringLiteral("Cancel"))), replacing);
 
+        if (replacing) {
+            // Cancel goes back to the token that works.
+            QVERIFY(ui->press(QStringLiteral("Cancel")));
+            QTRY_VERIFY(connected());
+            f->refresh();
+            QCOMPARE(f->store().errorMessage(), std::nullopt);
+            QVERIFY(storedToken() == FlowFixture::token);
+            return;
+        }
         // Corrected, it connects and the problem is gone.
         sim().setToken(input);
         QVERIFY(ui->press(QStringLiteral("Connect")));
         QTRY_VERIFY(connected());
         QCOMPARE(model().feedback(), QString());
-        QCOMPARE(storedToken(), std::optional(input));
+        QVERIFY(storedToken() == input);
     }
 
     void onlySpacesCannotBeSent() {

@@ -28,6 +28,7 @@
 #include "dialogs/DialogHost.h"
 #include "dialogs/StopDialog.h"
 #include "floating/FloatingPanelController.h"
+#include "menubar/StatusMenu.h"
 #include "menubar/TrayMenu.h"
 #include "platform/Autostart.h"
 #include "platform/UserDefaults.h"
@@ -393,8 +394,10 @@ public:
         m_sim.setToken(token);
         m_sim.setNowFunction([t = &m_time] { return t->now().toMSecsSinceEpoch(); });
         m_sim.setProfile(QJsonObject{{"id", 1}, {"name", "Ada"}});
-        m_store = std::make_unique<ClockStore>(
-            ClockStore::Services::make(m_sim.baseUrl(), m_time, m_defaults, m_keychain));
+        ClockStore::Services services =
+            ClockStore::Services::make(m_sim.baseUrl(), m_time, m_defaults, m_keychain);
+        services.pendingPath = m_dir.filePath(QStringLiteral("pending.json"));
+        m_store = std::make_unique<ClockStore>(std::move(services));
     }
 
     ~Stage() {
@@ -405,6 +408,17 @@ public:
 
     TimebutlerSim& sim() { return m_sim; }
     ClockStore& store() { return *m_store; }
+    UserDefaults& defaults() { return m_defaults; }
+    ManualTimeSource& time() { return m_time; }
+    // Every API path answers 503 from now on.
+    void outage() {
+        for (const char* path :
+             {"time-clock/status", "time-clock/start", "time-clock/stop", "time-clock/pause",
+              "time-clock/resume", "time-clock/cancel", "time-tracking/clock-entry",
+              "time-tracking/work-summary", "user/profile", "projects", "categories"})
+            m_sim.setStanding(QString::fromLatin1(path),
+                              TimebutlerSim::Scripted::message(503, QStringLiteral("Down")));
+    }
     // ms since 1970, `seconds` from the standing now.
     qint64 ms(qint64 seconds) const { return m_time.now().addSecs(seconds).toMSecsSinceEpoch(); }
 
@@ -420,8 +434,6 @@ public:
         QCoro::waitFor(m_keychain.remove());
         return !withToken || m_store->hasToken();
     }
-    // Takes a token the store was given since boot out of the keyring again.
-    void forgetToken() { QCoro::waitFor(m_keychain.remove()); }
     // Boots and waits for the first refresh, which ends with the user's name.
     bool bootAndRefresh() {
         return boot() && settle([this] { return m_store->userName().has_value(); });
@@ -561,6 +573,28 @@ const std::vector<State>& states() {
              s.sim().setRunning(s.ms(-hours(123, 45, 6)));
              return s.bootAndRefresh() && s.store().workSeconds() == hours(123, 45, 6);
          }},
+        {QStringLiteral("pending-start"),
+         [](Stage& s) {
+             // Started offline 25 minutes ago: running from the press, still on its way.
+             s.sim().setWorkSummary(workSummary(120));
+             if (!s.bootAndRefresh())
+                 return false;
+             s.outage();
+             s.store().start();
+             if (!Stage::settle([&s] { return s.store().hasPending(); }))
+                 return false;
+             s.time().advance(std::chrono::minutes(25));
+             return Stage::settle([&s] { return !s.store().isBusy(); }) &&
+                    s.store().state() == ClockState::running;
+         }},
+        {QStringLiteral("pending-stop"),
+         [](Stage& s) {
+             if (!running(s))
+                 return false;
+             s.outage();
+             QCoro::waitFor(s.store().stop(StopRequest{}));
+             return s.store().hasPending() && s.store().state() == ClockState::idle;
+         }},
         {QStringLiteral("huge-time"),
          [](Stage& s) {
              // Wider than the left part: the big time shrinks to fit.
@@ -666,6 +700,22 @@ int writeShots(const QDir& dir) {
                 }
             }
         }
+        // The tray menu of the states only a real store reaches, drawn by the app's own
+        // builder.
+        if (!state.name.startsWith(QLatin1String("pending-")))
+            continue;
+        for (const auto& [which, suffix] : appearances) {
+            appearance->setAppearance(which);
+            const QString file = dir.filePath(
+                QStringLiteral("menu-%1-%2.png").arg(state.name, QLatin1String(suffix)));
+            if (!TrayMenu::render(StatusMenu::build(stage.store(), stage.defaults(), {}))
+                     .save(file)) {
+                std::fprintf(stderr, "dialog-shots: could not write %s\n", qPrintable(file));
+                ++failures;
+            } else {
+                std::printf("%s\n", qPrintable(file));
+            }
+        }
     }
     return failures;
 }
@@ -720,15 +770,13 @@ const std::vector<State>& states() {
          [](Stage& s, SettingsModel& m, const QString&) {
              if (!s.boot(false))
                  return false;
-             // The check's status request never gets an answer.
-             s.sim().scriptNext(QStringLiteral("time-clock/status"), Scripted::hang());
+             // The check's profile lookup never gets an answer; nothing is saved until
+             // it does.
+             s.sim().scriptNext(QStringLiteral("user/profile"), Scripted::hang());
              m.setTokenInput(floating::newToken());
              m.saveToken();
-             const bool asked = Stage::settle([&s] {
-                 return !s.sim().requestsTo(QStringLiteral("time-clock/status")).isEmpty();
-             });
-             // The store saved the token before asking; it stays in memory only.
-             s.forgetToken();
+             const bool asked = Stage::settle(
+                 [&s] { return !s.sim().requestsTo(QStringLiteral("user/profile")).isEmpty(); });
              return asked && m.isChecking();
          }},
         {QStringLiteral("connected"),

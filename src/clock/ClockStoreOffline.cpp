@@ -1,0 +1,546 @@
+// Presses kept while the service can't be reached: shown at once as if they had been
+// taken, kept on disk, and sent in order once the service answers again, each judged
+// against what the service says then, so nothing is sent twice or to the wrong session.
+#include "clock/ClockStore.h"
+#include "clock/Fmt.h"
+#include "clock/PendingFile.h"
+#include "clock/PendingQuestions.h"
+#include "clock/Prefs.h"
+#include "platform/UserDefaults.h"
+#include "service/TimebutlerClient.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
+const QString waitingNote = QStringLiteral("waiting for Timebutler");
+const QString savedLaterNote = QStringLiteral("Saved when Timebutler is back");
+const QString runningRaw = QStringLiteral("running");
+const QString idleRaw = QStringLiteral("idle");
+const QString startWord = QStringLiteral("start");
+const QString stopWord = QStringLiteral("stop");
+const QString entryWord = QStringLiteral("entry");
+const QString futureText =
+    QStringLiteral("Your %1 at %2 wasn’t sent: its time lies in the future.");
+const QString accountText =
+    QStringLiteral("Your %1 at %2 wasn’t sent: it was made with another Timebutler account.");
+const QString heldText =
+    QStringLiteral("Your %1 of %2 at %3 wasn’t sent yet: it is from another day.");
+const QString startedElsewhereText =
+    QStringLiteral("Your start at %1 wasn’t sent: the clock was started in Timebutler at %2.");
+const QString refusedText = QStringLiteral("Your %1 at %2 wasn’t saved: %3");
+const QString stopEndedText =
+    QStringLiteral("Your stop at %1 wasn’t sent: the session had already ended in Timebutler.");
+const QString stopOtherText =
+    QStringLiteral("Your stop at %1 wasn’t sent: another session runs in Timebutler.");
+const QString earlierText = QStringLiteral("Started; the time from %1 couldn’t be added: %2");
+const QString stillRunsText =
+    QStringLiteral("Your session is saved, but it still runs in Timebutler: %1");
+const QString savedText = QStringLiteral("Saved %1–%2 · %3 h");
+const QString unreadableText = QStringLiteral("Presses kept for Timebutler couldn’t be read: %1.");
+const QString unkeptText = QStringLiteral("Your press couldn’t be kept for later: %1.");
+const QString dayPattern = QStringLiteral("ddd d MMM");
+const QString noTime = QStringLiteral("–");
+
+// A start the service shows this close after the press is the press itself, whose
+// answer was lost on the way back.
+constexpr qint64 ownStartEarlyMs = 5'000;
+constexpr qint64 ownStartLateMs = 120'000;
+// A kept press this far ahead of now is not a press of this machine's clock.
+constexpr qint64 futureSlackSeconds = 300;
+// Less than this before the service's start is not worth an entry of its own.
+constexpr qint64 minimumGapSeconds = 60;
+
+constexpr std::array<std::chrono::seconds, 5> retryDelays{
+    std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(20),
+    std::chrono::seconds(40), std::chrono::seconds(60)};
+
+QString word(PendingPress::Kind kind) {
+    switch (kind) {
+    case PendingPress::Kind::start:
+        return startWord;
+    case PendingPress::Kind::stop:
+    case PendingPress::Kind::discard:
+        return stopWord;
+    case PendingPress::Kind::entry:
+        break;
+    }
+    return entryWord;
+}
+
+bool inSession(ClockState s) {
+    return s == ClockState::running || s == ClockState::paused;
+}
+
+QDate localDay(const QDateTime& at) {
+    return at.toLocalTime().date();
+}
+
+} // namespace
+
+PendingPress ClockStore::pressOf(PendingPress::Kind kind, const QDateTime& at,
+                                 std::optional<QString> account) {
+    PendingPress press;
+    press.kind = kind;
+    press.at = at;
+    press.account = std::move(account);
+    return press;
+}
+
+QString ClockStore::pendingNote() const {
+    if (m_pending.isEmpty())
+        return {};
+    return m_pending.last().kind == PendingPress::Kind::start ? waitingNote : savedLaterNote;
+}
+
+std::optional<ClockStatus> ClockStore::pendingStatus() const {
+    if (m_pending.isEmpty())
+        return std::nullopt;
+    ClockStatus shown;
+    const PendingPress& last = m_pending.last();
+    // The piece before a session the service now runs: that session is what shows.
+    if (last.kind == PendingPress::Kind::entry && inSession(serviceState()))
+        return std::nullopt;
+    if (last.kind == PendingPress::Kind::start) {
+        // Running since the press, as the service would have it.
+        const QDateTime now = m_services.time->now();
+        shown.status = runningRaw;
+        shown.startTimestamp = last.at.toMSecsSinceEpoch();
+        shown.workTimeElapsedSeconds = std::max<qint64>(0, last.at.secsTo(now));
+        shown.breakElapsedSeconds = 0;
+        shown.accumulatedBreakSeconds = 0;
+    } else {
+        shown.status = idleRaw;
+    }
+    return shown;
+}
+
+ClockState ClockStore::serviceState() const {
+    if (!m_serviceStatus || !m_serviceStatus->status)
+        return ClockState::unknown;
+    return clockStateFromRaw(*m_serviceStatus->status).value_or(ClockState::unknown);
+}
+
+qint64 ClockStore::breaksAt(const QDateTime& at) const {
+    qint64 breaks = totalBreakSeconds().value_or(0);
+    // A break still going on counts only up to the press.
+    if (state() == ClockState::paused && at < m_now)
+        breaks -= at.secsTo(m_now);
+    return std::max<qint64>(0, breaks);
+}
+
+void ClockStore::loadPending() {
+    if (!m_pendingFile)
+        return;
+    PendingFile::Loaded loaded = m_pendingFile->load();
+    if (loaded.error)
+        flash(unreadableText.arg(*loaded.error), true);
+    if (loaded.presses.isEmpty())
+        return;
+    m_pending = std::move(loaded.presses);
+    emit pendingChanged();
+    show(*pendingStatus());
+    updateDerived();
+}
+
+void ClockStore::keepPress(PendingPress press) {
+    QList<PendingPress> presses = m_pending;
+    presses.append(std::move(press));
+    setPending(std::move(presses));
+}
+
+void ClockStore::setPending(QList<PendingPress> presses) {
+    if (m_pendingFile) {
+        if (const auto error = m_pendingFile->save(presses))
+            flash(unkeptText.arg(*error), true);
+    }
+    const bool changed = m_pending != presses;
+    m_pending = std::move(presses);
+    if (changed)
+        emit pendingChanged();
+    // What shows follows: the kept press on top of the service's word, or that word.
+    if (const auto kept = pendingStatus())
+        show(*kept);
+    else if (m_serviceStatus)
+        show(*m_serviceStatus);
+    else
+        clearStatus();
+    updateDerived();
+}
+
+void ClockStore::replaceFirst(std::optional<PendingPress> press) {
+    if (m_pending.isEmpty())
+        return;
+    QList<PendingPress> presses = m_pending;
+    if (press)
+        presses.first() = std::move(*press);
+    else
+        presses.removeFirst();
+    setPending(std::move(presses));
+}
+
+void ClockStore::scheduleRetry() {
+    const auto delay = retryDelays[std::min<size_t>(m_retryStep, retryDelays.size() - 1)];
+    ++m_retryStep;
+    m_retryTimer = m_services.time->schedule(delay, false, [this] { sendPending(); });
+}
+
+QCoro::Task<> ClockStore::sendPending() {
+    if (m_pending.isEmpty() || !m_hasToken || m_sendingPending)
+        co_return;
+    QPointer self(this);
+    const quint64 token = m_tokenGeneration;
+    const auto stale = [&self, token] { return !self || self->m_tokenGeneration != token; };
+    m_sendingPending = true;
+    m_retryTimer.reset();
+
+    Result<ClockStatus> status = co_await m_client->status();
+    if (!self)
+        co_return;
+    m_sendingPending = false;
+    if (stale() || status.cancelled())
+        co_return;
+    if (!status) {
+        const APIError& error = status.error();
+        if (error.kind() == APIError::Kind::noToken) {
+            setHasToken(false);
+            co_return;
+        }
+        // Unreachable is what the note already says; any other answer is an error.
+        setErrorMessage(error.isUnreachable() ? std::nullopt : std::optional(error.userMessage()));
+        scheduleRetry();
+        co_return;
+    }
+    m_sendingPending = true;
+    apply(status.value());
+    setErrorMessage(std::nullopt);
+
+    // A press made with another account is told apart by the profile's id.
+    const bool accountNeeded = std::any_of(m_pending.cbegin(), m_pending.cend(),
+                                           [](const PendingPress& p) { return p.account; });
+    if (accountNeeded && !m_userId) {
+        Result<UserProfile> profile = co_await m_client->profile();
+        if (stale()) {
+            if (self)
+                m_sendingPending = false;
+            co_return;
+        }
+        if (profile) {
+            setUserName(profile.value().name);
+            if (const auto& id = profile.value().id)
+                m_userId = id->value();
+        }
+    }
+
+    setBusy(true);
+    Sent last = Sent::done;
+    while (!m_pending.isEmpty()) {
+        const PendingPress press = m_pending.first();
+        last = co_await sendPress(press);
+        if (stale()) {
+            if (self) {
+                m_sendingPending = false;
+                setBusy(false);
+            }
+            co_return;
+        }
+        if (last != Sent::done)
+            break;
+        // Presses only queue up behind while this runs (the store is busy), so the
+        // first is still the one just sent, whatever it became on the way.
+        replaceFirst(std::nullopt);
+    }
+    m_sendingPending = false;
+    setBusy(false);
+    if (last == Sent::keep) {
+        scheduleRetry();
+    } else {
+        m_retryStep = 0;
+        if (m_pending.isEmpty())
+            co_await refresh();
+    }
+}
+
+QCoro::Task<ClockStore::Sent> ClockStore::sendPress(PendingPress press) {
+    QPointer self(this);
+    const QDateTime now = m_services.time->now();
+    const QString what = word(press.kind);
+    const QDateTime shownAt = press.from.value_or(press.at);
+    if (press.at.secsTo(now) < -futureSlackSeconds) {
+        flash(futureText.arg(what, Fmt::clockTime(shownAt)), true);
+        co_return Sent::done;
+    }
+    if (press.account && m_userId && *press.account != *m_userId) {
+        flash(accountText.arg(what, Fmt::clockTime(shownAt)), true);
+        co_return Sent::done;
+    }
+    // Another day's press: only the user knows whether it still belongs in the record.
+    if (m_held.contains(press))
+        co_return Sent::hold;
+    if (press.kind != PendingPress::Kind::discard && localDay(shownAt) != localDay(now)) {
+        std::optional<bool> send;
+        if (m_questions)
+            send = co_await m_questions->sendAnyway(press);
+        if (!self)
+            co_return Sent::hold;
+        if (!send) {
+            m_held.append(press);
+            flash(heldText.arg(what, shownAt.toLocalTime().toString(dayPattern),
+                               Fmt::clockTime(shownAt)),
+                  true);
+            co_return Sent::hold;
+        }
+        if (!*send)
+            co_return Sent::done;
+    }
+    if (press.needsDetails &&
+        (press.kind == PendingPress::Kind::stop || press.kind == PendingPress::Kind::entry)) {
+        if (m_questions) {
+            const PendingQuestions::Details details = co_await m_questions->details(press);
+            if (!self)
+                co_return Sent::hold;
+            switch (details.kind) {
+            case PendingQuestions::Details::Kind::later:
+                m_held.append(press);
+                co_return Sent::hold;
+            case PendingQuestions::Details::Kind::retry:
+                co_return Sent::keep;
+            case PendingQuestions::Details::Kind::send:
+                break;
+            }
+            press.projectId = details.request.projectId;
+            press.categoryId = details.request.categoryId;
+            press.remarks = details.request.remarks;
+        }
+        press.needsDetails = false;
+        replaceFirst(press);
+    }
+
+    switch (press.kind) {
+    case PendingPress::Kind::start:
+        co_return co_await sendStart(std::move(press));
+    case PendingPress::Kind::stop:
+        co_return co_await sendStop(std::move(press));
+    case PendingPress::Kind::entry:
+        co_return co_await sendEntry(std::move(press));
+    case PendingPress::Kind::discard:
+        break;
+    }
+    co_return co_await sendDiscard(std::move(press));
+}
+
+QCoro::Task<ClockStore::Sent> ClockStore::sendStart(PendingPress press) {
+    QPointer self(this);
+    const qint64 pressMs = press.at.toMSecsSinceEpoch();
+    std::optional<qint64> serviceStart;
+    const ClockState there = serviceState();
+    if (inSession(there) || there == ClockState::waiting) {
+        const std::optional<qint64> start = m_serviceStatus->startTimestamp;
+        if (!start || *start < pressMs - ownStartEarlyMs || *start > pressMs + ownStartLateMs) {
+            const QString startedAt =
+                start ? Fmt::clockTime(QDateTime::fromMSecsSinceEpoch(*start, Qt::UTC)) : noTime;
+            flash(startedElsewhereText.arg(Fmt::clockTime(press.at), startedAt), true);
+            co_return Sent::done;
+        }
+        serviceStart = start; // the press did arrive; only its answer was lost
+    } else {
+        Result<ClockStatus> answer = co_await m_client->start();
+        if (!self || answer.cancelled())
+            co_return Sent::keep;
+        if (!answer) {
+            if (answer.error().isUnreachable())
+                co_return Sent::keep;
+            flash(
+                refusedText.arg(startWord, Fmt::clockTime(press.at), answer.error().userMessage()),
+                true);
+            co_return Sent::done;
+        }
+        apply(answer.value());
+        serviceStart = answer.value().startTimestamp;
+    }
+    if (!serviceStart)
+        co_return Sent::done;
+    const QDateTime started = QDateTime::fromMSecsSinceEpoch(*serviceStart, Qt::UTC);
+    // The service's day begins at the press, as "Forgot to clock in" would have it.
+    if (press.at.secsTo(started) < minimumGapSeconds || localDay(press.at) != localDay(started))
+        co_return Sent::done;
+    PendingPress earlier = pressOf(PendingPress::Kind::entry, started, press.account);
+    earlier.from = press.at;
+    replaceFirst(earlier);
+    co_return co_await sendEntry(std::move(earlier));
+}
+
+QCoro::Task<ClockStore::Sent> ClockStore::sendEntry(PendingPress press) {
+    QPointer self(this);
+    ClockEntryRequest request;
+    request.startTimestamp = press.from.value_or(press.at).toMSecsSinceEpoch();
+    request.endTimestamp = press.at.toMSecsSinceEpoch();
+    request.pauseSeconds = 0;
+    request.projectId = press.projectId;
+    request.categoryId = press.categoryId;
+    request.remarks = press.remarks;
+    Result<ClockEntryResponse> answer = co_await m_client->clockEntry(request);
+    if (!self || answer.cancelled())
+        co_return Sent::keep;
+    if (!answer) {
+        if (answer.error().isUnreachable())
+            co_return Sent::keep;
+        flash(refusedText.arg(entryWord, Fmt::clockTime(press.from.value_or(press.at)),
+                              answer.error().userMessage()),
+              true);
+        co_return Sent::done;
+    }
+    const QDateTime from = press.from.value_or(press.at);
+    // An entry before a running session widens what the session shows.
+    if (const auto& status = m_serviceStatus;
+        status && status->startTimestamp &&
+        *status->startTimestamp == press.at.toMSecsSinceEpoch() && inSession(serviceState())) {
+        m_services.defaults->setValue(Prefs::backdateSession,
+                                      QVariant::fromValue(*status->startTimestamp));
+        m_services.defaults->setValue(Prefs::backdateStart,
+                                      double(from.toMSecsSinceEpoch()) / 1000.0);
+    }
+    flash(savedText.arg(Fmt::clockTime(from), Fmt::clockTime(press.at),
+                        Fmt::hm(from.secsTo(press.at))),
+          false);
+    co_return Sent::done;
+}
+
+QCoro::Task<ClockStore::Sent> ClockStore::sendStop(PendingPress press) {
+    QPointer self(this);
+    const ClockState there = serviceState();
+    const std::optional<qint64> start =
+        m_serviceStatus ? m_serviceStatus->startTimestamp : std::nullopt;
+    if (!inSession(there) || !start || !press.sessionStart || *start != *press.sessionStart) {
+        flash((inSession(there) ? stopOtherText : stopEndedText).arg(Fmt::clockTime(press.at)),
+              true);
+        co_return Sent::done;
+    }
+    SessionEnd end;
+    end.sessionStart = *press.sessionStart;
+    end.end = press.at;
+    end.pauseSeconds = press.pauseSeconds;
+    end.projectId = press.projectId;
+    end.categoryId = press.categoryId;
+    end.remarks = press.remarks;
+    const SessionEndResult result = co_await sendSessionEnd(end);
+    if (!self)
+        co_return Sent::keep;
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(end.sessionStart, Qt::UTC);
+    switch (result.kind) {
+    case SessionEndResult::Kind::ended:
+        flash(
+            savedText.arg(Fmt::clockTime(from), Fmt::clockTime(press.at),
+                          Fmt::hm(std::max<qint64>(0, from.secsTo(press.at) - press.pauseSeconds))),
+            false);
+        co_return Sent::done;
+    case SessionEndResult::Kind::sessionChanged:
+        flash(stopEndedText.arg(Fmt::clockTime(press.at)), true);
+        co_return Sent::done;
+    case SessionEndResult::Kind::entryFailed:
+        if (result.error && result.error->isUnreachable())
+            co_return Sent::keep;
+        flash(refusedText.arg(stopWord, Fmt::clockTime(press.at),
+                              result.error ? result.error->userMessage() : QString()),
+              true);
+        co_return Sent::done;
+    case SessionEndResult::Kind::discardFailed:
+        break;
+    }
+    // The entry is in; what is left is the session still running there.
+    PendingPress discard = pressOf(PendingPress::Kind::discard, press.at, press.account);
+    discard.sessionStart = press.sessionStart;
+    replaceFirst(discard);
+    if (result.error && result.error->isUnreachable())
+        co_return Sent::keep;
+    flash(stillRunsText.arg(result.error ? result.error->userMessage() : QString()), true);
+    co_return Sent::done;
+}
+
+QCoro::Task<ClockStore::Sent> ClockStore::sendDiscard(PendingPress press) {
+    QPointer self(this);
+    const std::optional<qint64> start =
+        m_serviceStatus ? m_serviceStatus->startTimestamp : std::nullopt;
+    // Gone already (discarded or stopped elsewhere): nothing left to do.
+    if (!inSession(serviceState()) || !start || start != press.sessionStart)
+        co_return Sent::done;
+    Result<ClockStatus> answer = co_await m_client->cancel();
+    if (!self || answer.cancelled())
+        co_return Sent::keep;
+    if (!answer) {
+        if (answer.error().isUnreachable())
+            co_return Sent::keep;
+        flash(stillRunsText.arg(answer.error().userMessage()), true);
+        co_return Sent::done;
+    }
+    apply(answer.value());
+    co_return Sent::done;
+}
+
+QCoro::Task<SessionEndResult> ClockStore::sendSessionEnd(SessionEnd request) {
+    QPointer self(this);
+    SessionEndResult result;
+    ClockEntryRequest entry;
+    entry.startTimestamp = request.sessionStart;
+    entry.endTimestamp = request.end.toMSecsSinceEpoch();
+    entry.pauseSeconds = request.pauseSeconds;
+    entry.projectId = request.projectId;
+    entry.categoryId = request.categoryId;
+    entry.remarks = request.remarks;
+    // The entry first: the session is dropped only once its time is safe.
+    Result<ClockEntryResponse> saved = co_await m_client->clockEntry(entry);
+    if (!self || saved.cancelled()) {
+        result.error = APIError::cancelled();
+        co_return result;
+    }
+    if (!saved) {
+        result.error = saved.error();
+        co_return result;
+    }
+    result.entry = saved.value();
+    Result<ClockStatus> discarded = co_await m_client->cancel();
+    if (!self || discarded.cancelled()) {
+        result.kind = SessionEndResult::Kind::discardFailed;
+        result.error = APIError::cancelled();
+        co_return result;
+    }
+    if (!discarded) {
+        result.kind = SessionEndResult::Kind::discardFailed;
+        result.error = discarded.error();
+        co_return result;
+    }
+    apply(discarded.value());
+    result.kind = SessionEndResult::Kind::ended;
+    co_return result;
+}
+
+QCoro::Task<std::optional<SessionEndResult>> ClockStore::endSession(SessionEnd request) {
+    if (!m_hasToken || m_isBusy || !m_pending.isEmpty())
+        co_return std::nullopt;
+    QPointer self(this);
+    setBusy(true);
+    // Decided on the service's latest word: only the session asked about is ended.
+    Result<ClockStatus> status = co_await m_client->status();
+    if (!self || status.cancelled())
+        co_return std::nullopt;
+    SessionEndResult result;
+    if (!status) {
+        result.error = status.error();
+    } else {
+        apply(status.value());
+        const auto& start = status.value().startTimestamp;
+        if (!inSession(serviceState()) || !start || *start != request.sessionStart)
+            result.kind = SessionEndResult::Kind::sessionChanged;
+        else
+            result = co_await sendSessionEnd(request);
+        if (!self)
+            co_return std::nullopt;
+    }
+    co_await refresh();
+    if (!self)
+        co_return std::nullopt;
+    setBusy(false);
+    co_return result;
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Layouts
+import Wemba
+
+// Asks whether a press kept from another day still belongs in the record.
+ColumnLayout {
+    id: root
+
+    property WembaModalSession modal
+    property string text
+
+    spacing: 16
+
+    WembaTitle {
+        lead: qsTr("Send an earlier ")
+        em: qsTr("press")
+        tail: qsTr("?")
+    }
+    Text {
+        Layout.fillWidth: true
+        text: root.text
+        font: Wemba.font(14)
+        color: Wemba.wmInk2
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    WembaActions {
+        WembaButton {
+            text: qsTr("Later")
+            kind: Wemba.ButtonKind.Ghost
+            isCancel: true
+            onClicked: root.modal.cancel()
+        }
+        WembaButton {
+            text: qsTr("Drop it")
+            kind: Wemba.ButtonKind.Danger
+            onClicked: root.modal.finish(false)
+        }
+        WembaButton {
+            text: qsTr("Send")
+            kind: Wemba.ButtonKind.Primary
+            isDefault: true
+            onClicked: root.modal.finish(true)
+        }
+    }
+}

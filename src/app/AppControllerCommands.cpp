@@ -24,12 +24,6 @@ const QString terminalEm = QStringLiteral("here");
 const QString terminalText =
     QStringLiteral("Your company only allows starting the clock at the time terminal.");
 
-const QString noListsAside =
-    QStringLiteral("Timebutler can’t be reached, so projects and categories can’t be picked "
-                   "now. The stop is saved when it’s back.");
-const QString offlineAside =
-    QStringLiteral("Timebutler can’t be reached: the stop is saved when it’s back.");
-
 // Beside the kept presses; none when presses aren't kept.
 std::optional<ListsCache> listsCache(const ClockStore& store) {
     if (store.pendingPath().isEmpty())
@@ -264,10 +258,7 @@ QCoro::Task<> AppController::runStopFlow() {
     if (m_defaults.boolValue(Prefs::confirmStop) || mandatory) {
         std::optional<StopRequest> answer = co_await StopDialog::run(
             *m_dialogs, m_store->sessionWorkSeconds(), projects, categories,
-            !keeps        ? QString()
-            : noLists     ? noListsAside
-            : unreachable ? offlineAside
-                          : QString());
+            keeps && unreachable ? StopDialog::offlineAside(noLists) : QString());
         if (!self || !answer)
             co_return;
         request = std::move(*answer);

@@ -60,6 +60,13 @@ QCoro::Task<bool> confirmDiscard(DialogHost& host, qint64 workedSeconds) {
     co_return value && value->toBool();
 }
 
+QString offlineAside(bool listsMissing) {
+    return listsMissing
+               ? QStringLiteral("Timebutler can’t be reached, so projects and categories can’t "
+                                "be picked now. The stop is saved when it’s back.")
+               : QStringLiteral("Timebutler can’t be reached: the stop is saved when it’s back.");
+}
+
 QCoro::Task<std::optional<bool>> sendKeptPress(DialogHost& host, QString text) {
     std::optional<QVariant> value =
         co_await host.run(DialogHost::view("KeptPress.qml"), textProperties(std::move(text)));

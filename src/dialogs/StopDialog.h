@@ -19,6 +19,10 @@ QCoro::Task<std::optional<StopRequest>> run(DialogHost& host, qint64 workedSecon
                                             std::optional<CategoryList> categories,
                                             QString aside = {});
 
+// The stop form's line while Timebutler can't be reached, with or without the lists
+// fetched last.
+QString offlineAside(bool listsMissing);
+
 // Whether to send a press kept from another day: true sends, false drops, nothing
 // keeps it for later.
 QCoro::Task<std::optional<bool>> sendKeptPress(DialogHost& host, QString text);

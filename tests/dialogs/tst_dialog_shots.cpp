@@ -25,6 +25,8 @@ private slots:
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
 
         const QStringList dialogs{"stop-form",
+                                  "stop-form-offline",
+                                  "kept-press",
                                   "break-regulation",
                                   "break-regulation-obligatory",
                                   "break-regulation-no-remedy",

@@ -22,6 +22,7 @@
 #include "TimebutlerSim.h"
 #include "WembaAppearance.h"
 #include "app/AppDelegate.h"
+#include "app/PendingAnswers.h"
 #include "clock/ClockStore.h"
 #include "clock/Prefs.h"
 #include "dialogs/BackdateDialog.h"
@@ -110,11 +111,28 @@ QString updateFailedEm() {
     return QStringLiteral("work");
 }
 
+QString offlineListsMissing() {
+    return StopDialog::offlineAside(true);
+}
+QString keptStartQuestion() {
+    PendingPress press;
+    press.at = today(8, 5).addDays(-1);
+    return PendingAnswers::question(press);
+}
+
 std::vector<Shot> shots() {
     return {
         {QStringLiteral("stop-form"),
          [](DialogHost& h) -> QCoro::Task<> {
              co_await StopDialog::run(h, 27300, sampleProjects(), sampleCategories());
+         }},
+        {QStringLiteral("stop-form-offline"),
+         [](DialogHost& h) -> QCoro::Task<> {
+             co_await StopDialog::run(h, 27300, std::nullopt, std::nullopt, offlineListsMissing());
+         }},
+        {QStringLiteral("kept-press"),
+         [](DialogHost& h) -> QCoro::Task<> {
+             co_await StopDialog::sendKeptPress(h, keptStartQuestion());
          }},
         {QStringLiteral("break-regulation"),
          [](DialogHost& h) -> QCoro::Task<> {

@@ -1,6 +1,7 @@
 # The relocatable bundle, the form in which Tiklo updates itself:
 #   cmake --build <build> --target bundle
-# writes <build>/Tiklo.app/ (bin/tiklo, Info.json, the launcher entry, icons,
+# writes <build>/Tiklo.app/ (bin/tiklo, Info.json, the launcher entry, icons (the
+# tray's symbolic ones among them, in share/ beside bin/, where the program looks),
 # AppStream data and the pad's udev rule, as `cmake --install` lays them out) and
 # <build>/Tiklo-<version>.zip holding Tiklo.app at its root: the file a release
 # feed serves, signed with tools/sign-release.

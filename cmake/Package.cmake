@@ -23,6 +23,20 @@ install(FILES ${icons}/app.tiklo.Tiklo-48.png
 install(FILES ${icons}/app.tiklo.Tiklo-128.png
   DESTINATION share/icons/hicolor/128x128/apps RENAME app.tiklo.Tiklo.png)
 
+# The tray's symbolic icons, one per state, named after the identity of the build
+# ("<app id>-running-symbolic"), so a development build never shadows the real one.
+# They go where a program in bin/ finds them (TraySymbols::iconThemePath): into
+# share/ of the install and the bundle, and beside src/ in the build tree, for
+# the program run from there. Copied again whenever a source changes.
+set(TIKLO_SYMBOLIC_STATES idle running overtime paused waiting attention)
+set(TIKLO_SYMBOLIC_ICONS)
+foreach(state IN LISTS TIKLO_SYMBOLIC_STATES)
+  set(icon ${CMAKE_BINARY_DIR}/share/icons/hicolor/symbolic/apps/${TIKLO_APP_ID}-${state}-symbolic.svg)
+  configure_file(${icons}/symbolic/${state}.svg ${icon} COPYONLY)
+  list(APPEND TIKLO_SYMBOLIC_ICONS ${icon})
+endforeach()
+install(FILES ${TIKLO_SYMBOLIC_ICONS} DESTINATION share/icons/hicolor/symbolic/apps)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tiklo)
 set(CPACK_PACKAGE_VENDOR "Tiklo")

@@ -22,8 +22,10 @@ packages=(
   fonts-inter
   # test runtime: private bus, secret store, X server
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth xdotool
-  # real trays for the tray tests: an XEmbed-only one and a StatusNotifier host
-  trayer xfce4-panel
+  # real trays for the tray tests: an XEmbed-only one and a StatusNotifier host, the
+  # settings daemon the panel reads, and what GTK needs to draw our symbolic icons
+  # (the SVG loader; hicolor's index, which lists symbolic/apps)
+  trayer xfce4-panel xfconf librsvg2-common hicolor-icon-theme
   # screens plugged and unplugged at run time (Qt's offscreen platform, from its private API)
   qt6-base-private-dev
   # packages and bundles: dpkg-shlibdeps for the .deb, checks of the launcher entry and the

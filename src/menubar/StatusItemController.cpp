@@ -7,8 +7,10 @@
 #include "menubar/TraySymbols.h"
 #include "platform/DBusMenuExporter.h"
 #include "platform/StatusNotifierItem.h"
+#include "platform/TrayColours.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
@@ -48,6 +50,8 @@ StatusItemController::StatusItemController(ClockStore& store, UserDefaults& defa
         m_item->setTitle(QStringLiteral("Tiklo"));
         m_item->setStatus(QStringLiteral("Active"));
         m_item->setMenu(QString::fromLatin1(menuPath));
+        m_item->setIconThemePath(
+            TraySymbols::iconThemePath(QCoreApplication::applicationDirPath()));
         connect(m_item, &StatusNotifierItem::activated, this, &StatusItemController::openMenu);
         // A host without a menu of its own asks for one here.
         connect(m_item, &StatusNotifierItem::contextMenuRequested, this,
@@ -66,6 +70,10 @@ StatusItemController::StatusItemController(ClockStore& store, UserDefaults& defa
         connect(&m_store, changed, this, &StatusItemController::refreshButton);
     connect(&WembaAppearance::instance(), &WembaAppearance::appearanceChanged, this,
             &StatusItemController::applyIcon);
+    // A panel's colours reach no one else: only an XEmbed tray (XFCE's status tray is
+    // one too) says its text colour, on its manager window.
+    m_trayColours = new TrayColours(this);
+    connect(m_trayColours, &TrayColours::foregroundChanged, this, &StatusItemController::applyIcon);
 
     refreshButton();
     // Without a watcher now, the XEmbed icon stands in until one takes our item.
@@ -188,10 +196,15 @@ void StatusItemController::refreshButton() {
         m_dbusMenu->refresh();
 }
 
+QColor StatusItemController::symbolColour() const {
+    return TraySymbols::symbolColour(m_trayColours ? m_trayColours->foreground() : QColor(),
+                                     TraySymbols::panelAppearance());
+}
+
 void StatusItemController::applyIcon() {
-    const QList<QImage> images = TraySymbols::iconSet(m_lastSymbol, TraySymbols::panelAppearance());
+    const QList<QImage> images = TraySymbols::iconSet(m_lastSymbol, symbolColour());
     if (m_item)
-        m_item->setIcon(images);
+        m_item->setIcon(TraySymbols::iconName(m_lastSymbol), images);
     if (m_fallback) {
         QIcon icon;
         for (const QImage& image : images)

@@ -2,6 +2,7 @@
 
 #include "menubar/StatusMenu.h"
 
+#include <QColor>
 #include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@ struct DBusMenuItem;
 class QMenu;
 class QSystemTrayIcon;
 class StatusNotifierItem;
+class TrayColours;
 class TrayMenu;
 class UserDefaults;
 
@@ -56,6 +58,9 @@ public:
     DBusMenuExporter* dbusMenu() const { return m_dbusMenu; }
     TrayMenu* trayMenu() const { return m_menu; }
     QSystemTrayIcon* fallbackIcon() const { return m_fallback; }
+    // The colour the symbol's images are drawn in now: the tray manager's foreground,
+    // else the text colour of the panel's appearance.
+    QColor symbolColour() const;
 
     static constexpr const char* menuPath = "/MenuBar";
 
@@ -89,6 +94,7 @@ private:
     DBusMenuExporter* m_dbusMenu = nullptr;
     TrayMenu* m_menu = nullptr;
     QSystemTrayIcon* m_fallback = nullptr;
+    TrayColours* m_trayColours = nullptr;
     std::unique_ptr<QMenu> m_fallbackMenu;
     QString m_lastSymbol;
     QString m_lastTitle;

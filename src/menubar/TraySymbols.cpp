@@ -1,8 +1,11 @@
 #include "menubar/TraySymbols.h"
 
+#include "BuildConfig.h"
 #include "design/WembaAppearance.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -109,8 +112,43 @@ QColor panelTextColour(Wemba::Appearance appearance) {
                                                  : Wemba::ink().resolve(Wemba::Appearance::Light);
 }
 
+QColor symbolColour(const QColor& trayForeground, Wemba::Appearance panel) {
+    if (trayForeground.isValid())
+        return trayForeground.toRgb();
+    return panelTextColour(panel);
+}
+
 QList<QImage> iconSet(const QString& name, Wemba::Appearance appearance) {
-    const QColor colour = panelTextColour(appearance);
+    return iconSet(name, panelTextColour(appearance));
+}
+
+QString state(const QString& name) {
+    static const QHash<QString, QString> states{
+        {QStringLiteral("stopwatch"), QStringLiteral("idle")},
+        {QStringLiteral("stopwatch.fill"), QStringLiteral("running")},
+        {QStringLiteral("clock.badge.exclamationmark.fill"), QStringLiteral("overtime")},
+        {QStringLiteral("cup.and.saucer.fill"), QStringLiteral("paused")},
+        {QStringLiteral("hourglass"), QStringLiteral("waiting")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("attention")}};
+    return states.value(name, QStringLiteral("idle"));
+}
+
+QString iconName(const QString& name) {
+    return QLatin1String(BuildConfig::appId) + u'-' + state(name) + QStringLiteral("-symbolic");
+}
+
+QString iconThemePath(const QString& programFolder) {
+    if (programFolder.isEmpty())
+        return {};
+    const QString folder =
+        QDir::cleanPath(programFolder + QStringLiteral("/../share/icons/hicolor/symbolic/apps"));
+    // Every state's icon is installed together; one tells they are there.
+    if (!QFileInfo(folder + u'/' + iconName(fallbackName()) + QStringLiteral(".svg")).isFile())
+        return {};
+    return folder;
+}
+
+QList<QImage> iconSet(const QString& name, const QColor& colour) {
     QList<QImage> set;
     for (int size : {22, 44}) {
         const QImage symbol = image(name, colour, size);

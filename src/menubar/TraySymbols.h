@@ -29,7 +29,26 @@ Wemba::Appearance panelAppearance();
 // The colour a symbol takes on a panel of this appearance.
 QColor panelTextColour(Wemba::Appearance appearance);
 
-// The symbol at 22 and 44 px (the panel's size and its double) for the appearance.
+// The colour the symbol is drawn in for hosts that take pixels: the one the tray
+// manager publishes (`trayForeground`, invalid when none does), else the text colour
+// of a panel of this appearance.
+QColor symbolColour(const QColor& trayForeground, Wemba::Appearance panel);
+
+// The symbol at 22 and 44 px (the panel's size and its double) in `colour`.
+QList<QImage> iconSet(const QString& name, const QColor& colour);
+// The same in the text colour of a panel of this appearance.
 QList<QImage> iconSet(const QString& name, Wemba::Appearance appearance);
+
+// The state a symbol stands for ("idle", "running", "overtime", "paused", "waiting",
+// "attention"); an unknown name is "idle", as it draws the stopwatch.
+QString state(const QString& name);
+// The symbol's symbolic icon in the icon theme, named after the app id:
+// "app.tiklo.Tiklo-running-symbolic". Hosts that recolour symbolic icons draw it in
+// the panel's text colour.
+QString iconName(const QString& name);
+// The folder holding the symbolic icons for a program in `programFolder`: the
+// share/icons/hicolor/symbolic/apps beside it (an install's or the bundle's bin/, the
+// build tree's src/). Empty when our icons are not there.
+QString iconThemePath(const QString& programFolder);
 
 } // namespace TraySymbols

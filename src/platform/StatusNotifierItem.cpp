@@ -117,7 +117,9 @@ struct StatusNotifierItem::State {
     QString id;
     QString title;
     QString status = QStringLiteral("Active");
+    QString iconName;
     QList<sni::Pixmap> icon;
+    QString iconThemePath;
     QString toolTipTitle;
     QString toolTipDescription;
     QString label;
@@ -144,7 +146,7 @@ class StatusNotifierItem::Adaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString Title READ title)
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId)
-    Q_PROPERTY(QString IconName READ none)
+    Q_PROPERTY(QString IconName READ iconName)
     Q_PROPERTY(QList<sni::Pixmap> IconPixmap READ iconPixmap)
     Q_PROPERTY(QString OverlayIconName READ none)
     Q_PROPERTY(QList<sni::Pixmap> OverlayIconPixmap READ noPixmaps)
@@ -154,7 +156,7 @@ class StatusNotifierItem::Adaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(sni::ToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
-    Q_PROPERTY(QString IconThemePath READ none)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
     Q_PROPERTY(uint XAyatanaOrderingIndex READ orderingIndex)
@@ -168,7 +170,9 @@ public:
     QString status() const { return m_state->status; }
     int windowId() const { return 0; }
     QString none() const { return {}; }
+    QString iconName() const { return m_state->iconName; }
     QList<sni::Pixmap> iconPixmap() const { return m_state->icon; }
+    QString iconThemePath() const { return m_state->iconThemePath; }
     QList<sni::Pixmap> noPixmaps() const { return {}; }
     sni::ToolTip toolTip() const {
         return {{}, {}, m_state->toolTipTitle, m_state->toolTipDescription};
@@ -312,15 +316,31 @@ void StatusNotifierItem::setTitle(const QString& title) {
     }
 }
 
-void StatusNotifierItem::setIcon(const QList<QImage>& images) {
+void StatusNotifierItem::setIcon(const QString& name, const QList<QImage>& images) {
     QList<sni::Pixmap> pixmaps;
     for (const QImage& image : images) {
         if (!image.isNull())
             pixmaps.append(toPixmap(image));
     }
-    if (pixmaps == d->icon)
+    if (name == d->iconName && pixmaps == d->icon)
         return;
+    d->iconName = name;
     d->icon = std::move(pixmaps);
+    newIcon();
+}
+
+void StatusNotifierItem::setIcon(const QList<QImage>& images) {
+    setIcon(d->iconName, images);
+}
+
+void StatusNotifierItem::setIconThemePath(const QString& path) {
+    if (path == d->iconThemePath)
+        return;
+    d->iconThemePath = path;
+    newIcon();
+}
+
+void StatusNotifierItem::newIcon() {
     if (d->exported) {
         emit d->adaptor->NewIcon();
         ++d->signalsSent;

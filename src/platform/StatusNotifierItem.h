@@ -32,8 +32,16 @@ public:
     // "Passive", "Active" or "NeedsAttention".
     void setStatus(const QString& status);
     void setTitle(const QString& title);
-    // One image per size (22 and 44 px for 1× and 2× panels).
+    // The icon: `name` in the icon theme (hosts that follow the symbolic-icon convention
+    // draw a "-symbolic" one in the panel's text colour) and one image per size (22
+    // and 44 px for 1× and 2× panels) for hosts that draw pixels only, or find no
+    // such name. One NewIcon when either changed, none otherwise.
+    void setIcon(const QString& name, const QList<QImage>& images);
+    // The images alone, the name kept.
     void setIcon(const QList<QImage>& images);
+    // The folder hosts look in for the icon's name before the desktop's theme (empty:
+    // only there). A change reaches the hosts as NewIcon, as they read it with the icon.
+    void setIconThemePath(const QString& path);
     void setToolTip(const QString& title, const QString& description);
     // The text shown beside the icon where the host shows one, and the widest
     // text it will take (so the item does not jump).
@@ -57,6 +65,7 @@ signals:
 
 private:
     void registerWithWatcher();
+    void newIcon();
 
     class Adaptor;
     struct State;

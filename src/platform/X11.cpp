@@ -75,4 +75,41 @@ void keepOnAllDesktops(QWindow& window) {
     xcb_flush(c);
 }
 
+xcb_window_t trayManager(xcb_connection_t* c, int screen) {
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+    const xcb_atom_t selection = atom(c, name.constData());
+    if (selection == XCB_ATOM_NONE)
+        return XCB_NONE;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_NONE);
+    free(reply);
+    return owner;
+}
+
+std::optional<QColor> trayForeground(xcb_connection_t* c, xcb_window_t manager) {
+    if (manager == XCB_NONE)
+        return std::nullopt;
+    const xcb_atom_t colours = atom(c, "_NET_SYSTEM_TRAY_COLORS");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, manager, colours, XCB_ATOM_CARDINAL, 0, 12), nullptr);
+    std::optional<QColor> colour;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_CARDINAL)
+        colour = trayForeground(static_cast<const std::uint32_t*>(xcb_get_property_value(reply)),
+                                xcb_get_property_value_length(reply) / 4);
+    free(reply);
+    return colour;
+}
+
+std::optional<QColor> trayForeground(const std::uint32_t* values, int count) {
+    if (!values || count < 3)
+        return std::nullopt;
+    // 16 bits a channel; a CARDINAL is wider, so a bad value is clamped, not wrapped.
+    const auto channel = [](std::uint32_t v) {
+        return quint16(std::min<std::uint32_t>(v, 0xFFFF));
+    };
+    return QColor(
+        QRgba64::fromRgba64(channel(values[0]), channel(values[1]), channel(values[2]), 0xFFFF));
+}
+
 } // namespace X11

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <cstdint>
+#include <optional>
 #include <xcb/xcb.h>
 
 class QWindow;
@@ -20,5 +23,16 @@ bool hasCompositor();
 // taskbar and pager. Call it while the window is unmapped (before each show):
 // managers drop these hints when a window is withdrawn. Nothing off X11.
 void keepOnAllDesktops(QWindow& window);
+
+// The XEmbed tray manager of `screen`: the owner of _NET_SYSTEM_TRAY_S<screen>, or
+// XCB_NONE while no tray runs.
+xcb_window_t trayManager(xcb_connection_t* c, int screen);
+// The foreground colour the manager asks tray icons to be drawn in: the first of the
+// four colours (foreground, error, warning, success) of its _NET_SYSTEM_TRAY_COLORS,
+// twelve CARDINALs of 16-bit red, green and blue. None without a manager or where it
+// publishes no such property.
+std::optional<QColor> trayForeground(xcb_connection_t* c, xcb_window_t manager);
+// The same from the property's values as read (any count; fewer than three is none).
+std::optional<QColor> trayForeground(const std::uint32_t* values, int count);
 
 } // namespace X11

@@ -1,7 +1,9 @@
 // The tray item over a clock that ticks, against the simulator, its menu read by a
 // panel host on a bus of the test's own: the plain menu is built only when what it
 // shows may have changed (a minute of the running time, a state, an option), and the
-// host hears of exactly the builds that changed what it shows.
+// host hears of exactly the builds that changed what it shows. The icon is named per
+// state, and a new name is one NewIcon.
+#include "BuildConfig.h"
 #include "PrivateBus.h"
 #include "StoreFixture.h"
 #include "TrayHost.h"
@@ -269,6 +271,67 @@ private slots:
         }
         if (inFlight)
             await(std::move(*inFlight));
+    }
+
+    // The host reads the state's symbolic icon by name, and our own images of the same
+    // symbol in the colour the symbol takes on this desktop; ticks send no new icon.
+    void theIconNamesTheState_data() {
+        QTest::addColumn<Scene>("scene");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("running") << Scene::Running << "running";
+        QTest::newRow("paused") << Scene::Paused << "paused";
+        QTest::newRow("idle") << Scene::Idle << "idle";
+        QTest::newRow("waiting") << Scene::Waiting << "waiting";
+        QTest::newRow("no token") << Scene::NoToken << "attention";
+        QTest::newRow("error") << Scene::Error << "attention";
+    }
+    void theIconNamesTheState() {
+        QFETCH(Scene, scene);
+        QFETCH(QString, state);
+        start(scene);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(host->itemProperty(QStringLiteral("IconName")),
+                 QVariant(QLatin1String(BuildConfig::appId) + u'-' + state +
+                          QStringLiteral("-symbolic")));
+        // This test program has no icons beside it: hosts look in their own theme.
+        QCOMPARE(host->itemProperty(QStringLiteral("IconThemePath")), QVariant(QString()));
+        const QList<QImage> images = host->iconPixmap();
+        QCOMPARE(images.size(), 2);
+        const QRgb colour = tray->symbolColour().rgb();
+        for (const QImage& image : images) {
+            bool drawn = false;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    if (qAlpha(p) == 255) {
+                        QCOMPARE(p, colour);
+                        drawn = true;
+                    }
+                }
+            }
+            QVERIFY(drawn);
+        }
+        const int icons = host->signalCount(QStringLiteral("NewIcon"));
+        tick(120);
+        QCOMPARE(host->signalCount(QStringLiteral("NewIcon")), icons);
+    }
+
+    // A new state is a new name and new images, told to the host once.
+    void aNewStateIsOneNewIcon() {
+        start(Scene::Running);
+        if (QTest::currentTestFailed())
+            return;
+        tick(10);
+        const int icons = host->signalCount(QStringLiteral("NewIcon"));
+        f->sim->setPaused(sessionStart, f->ms());
+        await(f->store->refresh());
+        host->sync();
+        QCOMPARE(host->signalCount(QStringLiteral("NewIcon")), icons + 1);
+        QCOMPARE(host->itemProperty(QStringLiteral("IconName")),
+                 QVariant(QLatin1String(BuildConfig::appId) + QStringLiteral("-paused-symbolic")));
+        tick(5);
+        QCOMPARE(host->signalCount(QStringLiteral("NewIcon")), icons + 1);
     }
 
     // A host opening the menu still gets a build of its own; the ticks after it none.

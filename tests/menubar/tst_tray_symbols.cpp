@@ -1,8 +1,16 @@
 // The tray symbols: every name draws at the panel's sizes in the colour asked for,
-// unknown names fall back, and images come from the cache the second time.
+// unknown names fall back, and images come from the cache the second time. Each has
+// a symbolic icon of the same shape, in one colour hosts replace, where a program
+// finds it.
+#include "BuildConfig.h"
 #include "menubar/TraySymbols.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -215,6 +223,159 @@ private slots:
         QFETCH(QString, desktop);
         QFETCH(Wemba::Appearance, panel);
         QCOMPARE(TraySymbols::panelAppearance(scheme, desktop), panel);
+    }
+
+    void states_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("idle") << "stopwatch"
+                              << "idle";
+        QTest::newRow("running") << "stopwatch.fill"
+                                 << "running";
+        QTest::newRow("overtime") << "clock.badge.exclamationmark.fill"
+                                  << "overtime";
+        QTest::newRow("paused") << "cup.and.saucer.fill"
+                                << "paused";
+        QTest::newRow("waiting") << "hourglass"
+                                 << "waiting";
+        QTest::newRow("attention") << "exclamationmark.triangle"
+                                   << "attention";
+        // What draws the stopwatch is named so too.
+        QTest::newRow("unknown") << "bell.fill"
+                                 << "idle";
+        QTest::newRow("a path") << "../symbolic/running"
+                                << "idle";
+    }
+    void states() {
+        QFETCH(QString, name);
+        QFETCH(QString, state);
+        QCOMPARE(TraySymbols::state(name), state);
+        QCOMPARE(TraySymbols::iconName(name),
+                 QLatin1String(BuildConfig::appId) + u'-' + state + QStringLiteral("-symbolic"));
+    }
+
+    void symbolicIcons_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : TraySymbols::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    // The build tree's symbolic icon of each symbol (as installed and bundled): drawn in
+    // fills of one colour that hosts replace (GTK fills every shape with the panel's
+    // text colour, strokes would come out solid; KDE restyles ColorScheme-Text), in the
+    // symbol's own shape.
+    void symbolicIcons() {
+        QFETCH(QString, name);
+        const QString path = QStringLiteral(TIKLO_SYMBOLIC_ICONS "/") +
+                             TraySymbols::iconName(name) + QStringLiteral(".svg");
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(!text.contains(QLatin1String("stroke")));
+        QVERIFY(text.contains(QLatin1String("class=\"ColorScheme-Text\" fill=\"currentColor\"")));
+        QVERIFY(text.contains(QLatin1String(
+            "<style type=\"text/css\" id=\"current-color-scheme\">.ColorScheme-Text { "
+            "color: #bebebe; }</style>")));
+        static const QRegularExpression colours(QStringLiteral("#[0-9a-fA-F]{3,8}\\b"));
+        QStringList found;
+        for (const auto& match : colours.globalMatch(text))
+            found << match.captured();
+        QCOMPARE(found, QStringList{QStringLiteral("#bebebe")});
+        static const QRegularExpression fills(QStringLiteral("fill=\"([^\"]*)\""));
+        for (const auto& match : fills.globalMatch(text))
+            QCOMPARE(match.captured(1), QStringLiteral("currentColor"));
+
+        for (int size : {22, 44}) {
+            QSvgRenderer renderer(path);
+            QVERIFY(renderer.isValid());
+            QImage drawn(size, size, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            renderer.render(&painter, QRectF(0, 0, size, size));
+            painter.end();
+            QVERIFY(coverage(drawn, QColor(0xBE, 0xBE, 0xBE)).onlyColour);
+
+            // Outlines where the symbol has strokes: the same pixels but for soft edges.
+            const QImage own = TraySymbols::image(name, Qt::black, size);
+            int worst = 0;
+            qint64 total = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const int d = qAbs(qAlpha(drawn.pixel(x, y)) - qAlpha(own.pixel(x, y)));
+                    worst = qMax(worst, d);
+                    total += d;
+                }
+            }
+            QVERIFY2(worst <= 64, qPrintable(QStringLiteral("%1 px: %2").arg(size).arg(worst)));
+            QVERIFY2(total <= 3 * size * size,
+                     qPrintable(QStringLiteral("%1 px: %2").arg(size).arg(total)));
+        }
+    }
+
+    void iconThemePath_data() {
+        QTest::addColumn<QString>("layout"); // files under the temporary folder
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("found");
+        const QString idle = QLatin1String(BuildConfig::appId) + QStringLiteral("-idle-symbolic");
+        QTest::newRow("install") << "share/icons/hicolor/symbolic/apps/" + idle + ".svg"
+                                 << "bin" << true;
+        QTest::newRow("build tree") << "share/icons/hicolor/symbolic/apps/" + idle + ".svg"
+                                    << "src" << true;
+        QTest::newRow("no icons beside it") << "share/icons/hicolor/scalable/apps/x.svg"
+                                            << "bin" << false;
+        QTest::newRow("another identity's")
+            << "share/icons/hicolor/symbolic/apps/org.example.Other-idle-symbolic.svg"
+            << "bin" << false;
+        QTest::newRow("a folder by the name")
+            << "share/icons/hicolor/symbolic/apps/" + idle + ".svg/"
+            << "bin" << false;
+        QTest::newRow("no program folder") << "share/icons/hicolor/symbolic/apps/" + idle + ".svg"
+                                           << "" << false;
+    }
+    void iconThemePath() {
+        QFETCH(QString, layout);
+        QFETCH(QString, program);
+        QFETCH(bool, found);
+        QTemporaryDir root;
+        const QString file = root.filePath(layout);
+        if (layout.endsWith(u'/')) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QFile svg(file);
+            QVERIFY(svg.open(QIODevice::WriteOnly));
+        }
+        if (!program.isEmpty())
+            QVERIFY(QDir().mkpath(root.filePath(program)));
+        const QString folder =
+            TraySymbols::iconThemePath(program.isEmpty() ? QString() : root.filePath(program));
+        QCOMPARE(folder, found ? root.filePath(QStringLiteral("share/icons/hicolor/symbolic/apps"))
+                               : QString());
+    }
+
+    void symbolColour_data() {
+        QTest::addColumn<QColor>("tray");
+        QTest::addColumn<Wemba::Appearance>("panel");
+        QTest::addColumn<QColor>("expected");
+        const auto light = Wemba::Appearance::Light;
+        const auto dark = Wemba::Appearance::Dark;
+        const QColor published(0xEE, 0xEE, 0xEC);
+        QTest::newRow("the tray's, on a light scheme") << published << light << published;
+        QTest::newRow("the tray's, on a dark scheme") << published << dark << published;
+        QTest::newRow("no tray colour, light")
+            << QColor() << light << TraySymbols::panelTextColour(light);
+        QTest::newRow("no tray colour, dark")
+            << QColor() << dark << TraySymbols::panelTextColour(dark);
+    }
+    void symbolColour() {
+        QFETCH(QColor, tray);
+        QFETCH(Wemba::Appearance, panel);
+        QFETCH(QColor, expected);
+        QCOMPARE(TraySymbols::symbolColour(tray, panel), expected);
+        // The images follow it.
+        for (const QImage& image : TraySymbols::iconSet(QStringLiteral("hourglass"),
+                                                        TraySymbols::symbolColour(tray, panel)))
+            QVERIFY(coverage(image, expected).onlyColour);
     }
 
     void iconSet_data() {

@@ -25,6 +25,10 @@ set(expected
   share/icons/hicolor/48x48/apps/app.tiklo.Tiklo.png
   share/icons/hicolor/scalable/apps/app.tiklo.Tiklo.svg
   share/metainfo/${APP_ID}.metainfo.xml)
+# The tray's symbolic icons, one per state, named after the build's identity.
+foreach(state IN ITEMS idle running overtime paused waiting attention)
+  list(APPEND expected share/icons/hicolor/symbolic/apps/${APP_ID}-${state}-symbolic.svg)
+endforeach()
 list(SORT expected)
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${app} ${app}/*)
 list(SORT files)

@@ -81,6 +81,10 @@ set(expected
   usr/share/icons/hicolor/48x48/apps/app.tiklo.Tiklo.png
   usr/share/icons/hicolor/scalable/apps/app.tiklo.Tiklo.svg
   usr/share/metainfo/${APP_ID}.metainfo.xml)
+# The tray's symbolic icons, one per state, named after the build's identity.
+foreach(state IN ITEMS idle running overtime paused waiting attention)
+  list(APPEND expected usr/share/icons/hicolor/symbolic/apps/${APP_ID}-${state}-symbolic.svg)
+endforeach()
 list(SORT expected)
 if(NOT files STREQUAL expected)
   string(REPLACE ";" "\n  " files "${files}")

@@ -64,6 +64,11 @@ private:
             item->setLabel(pair.at(0), pair.at(1));
         else if (setter == QLatin1String("icon"))
             item->setIcon(value.value<QList<QImage>>());
+        else if (setter == QLatin1String("named icon"))
+            item->setIcon(value.toList().at(0).toString(),
+                          value.toList().at(1).value<QList<QImage>>());
+        else if (setter == QLatin1String("icon theme path"))
+            item->setIconThemePath(value.toString());
         else
             QFAIL("unknown setter");
     }
@@ -135,11 +140,13 @@ private slots:
         QTest::newRow("Title") << "Title" << QVariant(QStringLiteral("Tiklo"));
         QTest::newRow("Status") << "Status" << QVariant(QStringLiteral("NeedsAttention"));
         QTest::newRow("WindowId") << "WindowId" << QVariant(0);
-        QTest::newRow("IconName") << "IconName" << QVariant(QString());
+        QTest::newRow("IconName") << "IconName"
+                                  << QVariant(QStringLiteral("app.tiklo.Tiklo-running-symbolic"));
         QTest::newRow("OverlayIconName") << "OverlayIconName" << QVariant(QString());
         QTest::newRow("AttentionIconName") << "AttentionIconName" << QVariant(QString());
         QTest::newRow("AttentionMovieName") << "AttentionMovieName" << QVariant(QString());
-        QTest::newRow("IconThemePath") << "IconThemePath" << QVariant(QString());
+        QTest::newRow("IconThemePath")
+            << "IconThemePath" << QVariant(QStringLiteral("/opt/tiklo/share/icons/hicolor"));
         QTest::newRow("ItemIsMenu") << "ItemIsMenu" << QVariant(false);
         QTest::newRow("Menu") << "Menu" << QVariant::fromValue(QDBusObjectPath("/MenuBar"));
         QTest::newRow("XAyatanaLabel") << "XAyatanaLabel" << QVariant(QStringLiteral("1:23"));
@@ -156,6 +163,8 @@ private slots:
         item->setStatus(QStringLiteral("NeedsAttention"));
         item->setLabel(QStringLiteral("1:23"), QStringLiteral("00:00"));
         item->setMenu(QStringLiteral("/MenuBar"));
+        item->setIcon(QStringLiteral("app.tiklo.Tiklo-running-symbolic"), {filled(Qt::white)});
+        item->setIconThemePath(QStringLiteral("/opt/tiklo/share/icons/hicolor"));
 
         const QVariantMap all = host->itemProperties();
         QVERIFY2(all.contains(name), qPrintable(host->lastError()));
@@ -195,6 +204,9 @@ private slots:
         expected.sort();
         QCOMPARE(names, expected);
 
+        // No icon yet: neither a name nor images.
+        QCOMPARE(all.value(QStringLiteral("IconName")), QVariant(QString()));
+        QCOMPARE(all.value(QStringLiteral("IconThemePath")), QVariant(QString()));
         for (const char* empty : {"IconPixmap", "OverlayIconPixmap", "AttentionIconPixmap"}) {
             const QVariant value = all.value(QLatin1String(empty));
             QCOMPARE(value.value<QDBusArgument>().currentSignature(), QStringLiteral("a(iiay)"));
@@ -270,6 +282,20 @@ private slots:
         QCOMPARE(bytes.left(4), QByteArray("\x80\x11\x22\x33", 4));
     }
 
+    void imagesAloneKeepTheName() {
+        makeItem();
+        item->setIcon(QStringLiteral("app.tiklo.Tiklo-idle-symbolic"), {filled(Qt::black)});
+        host->sync();
+        const int before = host->signalCount(QStringLiteral("NewIcon"));
+        // The panel's colour changed: new images, the same name.
+        item->setIcon({filled(Qt::white)});
+        host->sync();
+        QCOMPARE(host->signalCount(QStringLiteral("NewIcon")), before + 1);
+        QCOMPARE(host->itemProperty(QStringLiteral("IconName")),
+                 QVariant(QStringLiteral("app.tiklo.Tiklo-idle-symbolic")));
+        QCOMPARE(host->iconPixmap(), QList<QImage>{filled(Qt::white)});
+    }
+
     void setterSignals_data() {
         QTest::addColumn<QString>("setter");
         QTest::addColumn<QVariant>("first");
@@ -305,6 +331,21 @@ private slots:
                                     << QVariant::fromValue(QList<QImage>{
                                            filled(Qt::red), pattern(44, QImage::Format_ARGB32)})
                                     << "NewIcon" << true;
+        const auto named = [](const char* name, QColor c) {
+            return QVariant(QVariantList{QString::fromLatin1(name),
+                                         QVariant::fromValue(QList<QImage>{filled(c)})});
+        };
+        QTest::newRow("icon name") << "named icon" << named("a-running-symbolic", Qt::red)
+                                   << named("a-paused-symbolic", Qt::red) << "NewIcon" << true;
+        // A new state changes both at once: still one signal.
+        QTest::newRow("icon name and images")
+            << "named icon" << named("a-running-symbolic", Qt::red)
+            << named("a-paused-symbolic", Qt::blue) << "NewIcon" << true;
+        QTest::newRow("icon name to none") << "named icon" << named("a-running-symbolic", Qt::red)
+                                           << named("", Qt::red) << "NewIcon" << true;
+        QTest::newRow("icon theme path")
+            << "icon theme path" << QVariant("/usr/share/icons/hicolor/symbolic/apps")
+            << QVariant("/opt/Tiklo.app/share/icons/hicolor/symbolic/apps") << "NewIcon" << true;
     }
     // A setter given the value it has sends nothing; a new value sends one signal,
     // heard by the host over the bus.
@@ -339,6 +380,12 @@ private slots:
                      (QVariantList{second.toStringList().at(0), second.toStringList().at(1)}));
         if (setter == QLatin1String("icon") && secondChanges)
             QCOMPARE(host->iconPixmap().size(), second.value<QList<QImage>>().size());
+        if (setter == QLatin1String("named icon")) {
+            QCOMPARE(host->itemProperty(QStringLiteral("IconName")), second.toList().at(0));
+            QCOMPARE(host->iconPixmap(), second.toList().at(1).value<QList<QImage>>());
+        }
+        if (setter == QLatin1String("icon theme path"))
+            QCOMPARE(host->itemProperty(QStringLiteral("IconThemePath")), second);
     }
 
     void clicks_data() {

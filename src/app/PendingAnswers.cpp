@@ -18,8 +18,8 @@ const QString entryQuestion =
     QStringLiteral("Tiklo kept your work of %1 from %2 to %3 while Timebutler couldn’t be "
                    "reached. Send it now?");
 const QString detailsAside =
-    QStringLiteral("Stopped at %1 while Timebutler couldn’t be reached; your company asks "
-                   "for these details.");
+    QStringLiteral("Kept while Timebutler couldn’t be reached, %1–%2; your company asks for "
+                   "these details.");
 const QString dayPattern = QStringLiteral("ddd d MMM");
 
 std::optional<qint64> idOf(const std::optional<FlexID>& id) {
@@ -95,8 +95,9 @@ QCoro::Task<PendingQuestions::Details> PendingAnswers::details(PendingPress pres
         press.from ? *press.from
                    : QDateTime::fromMSecsSinceEpoch(press.sessionStart.value_or(0), Qt::UTC);
     const qint64 worked = std::max<qint64>(0, from.secsTo(press.at) - press.pauseSeconds);
-    std::optional<StopRequest> form = co_await StopDialog::run(
-        *m_dialogs, worked, projectList, categoryList, detailsAside.arg(Fmt::clockTime(press.at)));
+    std::optional<StopRequest> form =
+        co_await StopDialog::run(*m_dialogs, worked, projectList, categoryList,
+                                 detailsAside.arg(Fmt::clockTime(from), Fmt::clockTime(press.at)));
     if (!self || !form)
         co_return Details{Details::Kind::later, {}};
     answer.request = std::move(*form);

@@ -86,8 +86,11 @@ QCoro::Task<> ClockStore::refresh() {
     // An answer for a token that was replaced or removed meanwhile is not ours.
     const quint64 token = m_tokenGeneration;
     const auto stale = [&self, token] { return !self || self->m_tokenGeneration != token; };
+    // A command's answer that lands while this status is on its way is newer than it:
+    // the service may have read the clock before the command.
+    const quint64 commands = m_commandAnswers;
     Result<ClockStatus> status = co_await m_client->status();
-    if (stale() || status.cancelled())
+    if (stale() || status.cancelled() || m_commandAnswers != commands)
         co_return;
     if (!status) {
         if (status.error().kind() == APIError::Kind::noToken) {
@@ -190,6 +193,11 @@ void ClockStore::removeToken() {
     setUserName(std::nullopt);
     setTodayWorkedMinutes(std::nullopt);
     setErrorMessage(std::nullopt);
+}
+
+void ClockStore::applyAnswer(const ClockStatus& status) {
+    ++m_commandAnswers;
+    apply(status);
 }
 
 void ClockStore::apply(const ClockStatus& status) {

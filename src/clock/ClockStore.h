@@ -247,6 +247,8 @@ private:
 
     // Takes a status the service sent; what shows is it, or what waits on top of it.
     void apply(const ClockStatus& status);
+    // A command's answer: newer than any status still on its way.
+    void applyAnswer(const ClockStatus& status);
     void show(const ClockStatus& status);
     std::optional<ClockStatus> pendingStatus() const;
     ClockState serviceState() const;
@@ -292,6 +294,7 @@ private:
     std::optional<ClockStatus> m_status;        // what shows
     std::optional<ClockStatus> m_serviceStatus; // what the service last said
     std::optional<QString> m_userId;            // the profile's id, once known
+    quint64 m_commandAnswers = 0;               // counts commands' answers taken over
     QDateTime m_fetchedAt;
     QDateTime m_now;
     bool m_hasToken = false;

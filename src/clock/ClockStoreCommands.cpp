@@ -63,7 +63,7 @@ QCoro::Task<> ClockStore::runCommand(Command command) {
     if (!self || answer.cancelled())
         co_return;
     if (answer) {
-        apply(answer.value());
+        applyAnswer(answer.value());
         setErrorMessage(std::nullopt);
     } else if (command == Command::start && answer.error().isUnreachable() && m_pendingFile) {
         // Counted from the press; sent when the service answers again.

@@ -357,7 +357,7 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendStart(PendingPress press) {
                 true);
             co_return Sent::done;
         }
-        apply(answer.value());
+        applyAnswer(answer.value());
         serviceStart = answer.value().startTimestamp;
     }
     if (!serviceStart)
@@ -368,8 +368,10 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendStart(PendingPress press) {
         co_return Sent::done;
     PendingPress earlier = pressOf(PendingPress::Kind::entry, started, press.account);
     earlier.from = press.at;
+    // Its project and category as for any entry: the defaults, or asked where required.
+    earlier.needsDetails = true;
     replaceFirst(earlier);
-    co_return co_await sendEntry(std::move(earlier));
+    co_return co_await sendPress(std::move(earlier));
 }
 
 QCoro::Task<ClockStore::Sent> ClockStore::sendEntry(PendingPress press) {
@@ -475,7 +477,7 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendDiscard(PendingPress press) {
         flash(stillRunsText.arg(answer.error().userMessage()), true);
         co_return Sent::done;
     }
-    apply(answer.value());
+    applyAnswer(answer.value());
     co_return Sent::done;
 }
 
@@ -511,7 +513,7 @@ QCoro::Task<SessionEndResult> ClockStore::sendSessionEnd(SessionEnd request) {
         result.error = discarded.error();
         co_return result;
     }
-    apply(discarded.value());
+    applyAnswer(discarded.value());
     result.kind = SessionEndResult::Kind::ended;
     co_return result;
 }

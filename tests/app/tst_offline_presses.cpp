@@ -150,6 +150,47 @@ private slots:
         QVERIFY(!QFile::exists(path()));
     }
 
+    // The time before the service's start is an entry like any: the company's
+    // default project, or the form where a project is required.
+    void startsEarlierPieceTakesAProject_data() {
+        QTest::addColumn<bool>("mandatory");
+        QTest::newRow("the default") << false;
+        QTest::newRow("required: asked") << true;
+    }
+    void startsEarlierPieceTakesAProject() {
+        QFETCH(bool, mandatory);
+        launchIdle(berlin(8, 5));
+        sim().setProjects(
+            QJsonObject{{"projects", QJsonArray{QJsonObject{{"id", 7}, {"name", "Seven"}}}},
+                        {"defaultProjectId", 7},
+                        {"isProjectMandatory", mandatory}});
+        outage();
+        app().start();
+        QVERIFY(kept(Kind::start));
+        moveTo(berlin(8, 40));
+        sim().clearRequests();
+        recover();
+        if (mandatory) {
+            for (int i = 0; i < 30 && !app().dialogs().openPanel(); ++i) {
+                f->time->advance(std::chrono::seconds(10));
+                QTest::qWait(20);
+            }
+            QVERIFY(f->dialog->waitForPanel());
+            const QDateTime started =
+                QDateTime::fromMSecsSinceEpoch(sim().clockStatus()["startTimestamp"].toInteger());
+            QVERIFY(f->dialog->shows("Kept while Timebutler couldn’t be reached, 08:05–" +
+                                     started.toLocalTime().toString("HH:mm") +
+                                     "; your company asks for these details."));
+            QVERIFY(f->dialog->press("Stop and save"));
+        }
+        QVERIFY(sent());
+        QCOMPARE(changes(sim()),
+                 (QStringList{"POST time-clock/start", "POST time-tracking/clock-entry"}));
+        const QJsonObject entry = f->bodies("time-tracking/clock-entry").first();
+        QCOMPARE(entry["projectId"].toInteger(), 7);
+        QCOMPARE(entry["startTimestamp"].toInteger(), f->ms(berlin(8, 5)));
+    }
+
     // An answer that refuses is an answer: shown, nothing kept.
     void refusedStartIsNotKept() {
         launchIdle(berlin(8, 5));

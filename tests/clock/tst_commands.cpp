@@ -57,6 +57,20 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
+    // A status read before the start but answered after it is older than the start's
+    // own answer, and must not take the clock back.
+    void aLateStatusDoesNotUndoACommand() {
+        QCOMPARE(store().state(), ClockState::idle);
+        sim().scriptNext(statusPath, Scripted::live(300));
+        auto refresh = store().refresh();
+        QTRY_VERIFY(!sim().requestsTo(statusPath).isEmpty());
+        await(store().start());
+        QCOMPARE(store().state(), ClockState::running);
+        await(std::move(refresh));
+        QCOMPARE(store().state(), ClockState::running);
+        QCOMPARE(sim().clockState(), TimebutlerSim::ClockState::Running);
+    }
+
     void theSimpleCommandsMoveTheClock() {
         QCOMPARE(store().state(), ClockState::idle);
         await(store().start());

@@ -34,16 +34,6 @@ const QStringList apiPaths{"time-clock/status",
 const QString waiting = QStringLiteral("waiting for Timebutler");
 const QString savedLater = QStringLiteral("Saved when Timebutler is back");
 
-// "POST time-clock/start" for each request that changes something, in order.
-QStringList changes(const TimebutlerSim& sim) {
-    QStringList list;
-    for (const auto& r : sim.requests())
-        if (r.method != "GET")
-            list << QString::fromLatin1(r.method) + u' ' +
-                        SimService::relativePath(r.path).value_or(r.path);
-    return list;
-}
-
 } // namespace
 
 class TestOfflinePresses : public QObject {
@@ -136,7 +126,7 @@ private slots:
         sim().clearRequests();
         recover();
         QVERIFY(sent());
-        QCOMPARE(changes(sim()),
+        QCOMPARE(sim().changes(),
                  (QStringList{"POST time-clock/start", "POST time-tracking/clock-entry"}));
         // The status was read before anything was sent.
         QCOMPARE(sim().requests().first().path, "/api/v2/time-clock/status");
@@ -184,7 +174,7 @@ private slots:
             QVERIFY(f->dialog->press("Stop and save"));
         }
         QVERIFY(sent());
-        QCOMPARE(changes(sim()),
+        QCOMPARE(sim().changes(),
                  (QStringList{"POST time-clock/start", "POST time-tracking/clock-entry"}));
         const QJsonObject entry = f->bodies("time-tracking/clock-entry").first();
         QCOMPARE(entry["projectId"].toInteger(), 7);
@@ -214,7 +204,7 @@ private slots:
         sim().clearRequests();
         recover();
         QVERIFY(sent());
-        QVERIFY(changes(sim()).isEmpty());
+        QVERIFY(sim().changes().isEmpty());
         QCOMPARE(*store().notice(), "Your start at 08:05 wasn’t sent: the clock was started in "
                                     "Timebutler at 08:10.");
         QCOMPARE(store().workStart(), berlin(8, 10));
@@ -236,7 +226,7 @@ private slots:
         sim().clearRequests();
         recover();
         QVERIFY(sent());
-        QCOMPARE(changes(sim()),
+        QCOMPARE(sim().changes(),
                  (QStringList{"POST time-tracking/clock-entry", "POST time-clock/cancel"}));
         const QJsonObject entry = f->bodies("time-tracking/clock-entry").first();
         QCOMPARE(entry["startTimestamp"].toInteger(), f->ms(berlin(9, 0)));
@@ -293,7 +283,7 @@ private slots:
         sim().clearRequests();
         recover();
         QVERIFY(sent());
-        QCOMPARE(changes(sim()), QStringList{"POST time-tracking/clock-entry"});
+        QCOMPARE(sim().changes(), QStringList{"POST time-tracking/clock-entry"});
         const QJsonObject entry = f->bodies("time-tracking/clock-entry").first();
         QCOMPARE(entry["startTimestamp"].toInteger(), f->ms(berlin(8, 5)));
         QCOMPARE(entry["endTimestamp"].toInteger(), f->ms(berlin(12, 0)));
@@ -316,7 +306,7 @@ private slots:
         sim().clearRequests();
         recover();
         QVERIFY(sent());
-        QCOMPARE(changes(sim()),
+        QCOMPARE(sim().changes(),
                  (QStringList{"POST time-clock/start", "POST time-tracking/clock-entry"}));
         QCOMPARE(sim().savedEntries().first().startTimestamp, f->ms(berlin(8, 5)));
     }
@@ -360,7 +350,7 @@ private slots:
         if (meanwhile == "refuse")
             sim().scriptNext("time-tracking/clock-entry", Scripted::message(400, "Entry overlaps"));
         QVERIFY(this->sent());
-        QCOMPARE(changes(sim()), sent);
+        QCOMPARE(sim().changes(), sent);
         QCOMPARE(store().notice().value_or(QString()), notice);
         QCOMPARE(sim().clockState(), after);
     }
@@ -377,8 +367,9 @@ private slots:
         recover();
         sim().scriptNext("time-clock/cancel", Scripted::message(503, "busy"));
         QVERIFY(sent());
-        QCOMPARE(changes(sim()), (QStringList{"POST time-tracking/clock-entry",
-                                              "POST time-clock/cancel", "POST time-clock/cancel"}));
+        QCOMPARE(sim().changes(),
+                 (QStringList{"POST time-tracking/clock-entry", "POST time-clock/cancel",
+                              "POST time-clock/cancel"}));
         QCOMPARE(sim().savedEntries().size(), 1);
         QCOMPARE(sim().clockState(), TimebutlerSim::ClockState::Idle);
     }
@@ -417,7 +408,7 @@ private slots:
                                  "Timebutler couldn’t be reached. Send it now?"));
         QVERIFY(f->dialog->press(answer));
         QVERIFY(this->sent());
-        QCOMPARE(changes(sim()), sent);
+        QCOMPARE(sim().changes(), sent);
         QVERIFY(!QFile::exists(path()));
     }
 
@@ -433,7 +424,7 @@ private slots:
         QVERIFY(store().notice()->startsWith("Presses kept for Timebutler couldn’t be read: "));
         QVERIFY(!store().hasPending());
         QVERIFY(QFile::exists(path() + ".bad"));
-        QVERIFY(changes(sim()).isEmpty());
+        QVERIFY(sim().changes().isEmpty());
     }
 };
 

@@ -14,16 +14,6 @@ namespace {
 const QString entryPath = QStringLiteral("time-tracking/clock-entry");
 const QString cancelPath = QStringLiteral("time-clock/cancel");
 
-// The requests that change something, in order ("POST time-clock/cancel").
-QStringList changes(const TimebutlerSim& sim) {
-    QStringList list;
-    for (const auto& r : sim.requests())
-        if (r.method != "GET")
-            list << QString::fromLatin1(r.method) + u' ' +
-                        SimService::relativePath(r.path).value_or(r.path);
-    return list;
-}
-
 } // namespace
 
 class TestSessionEnd : public QObject {
@@ -59,7 +49,7 @@ private slots:
         const auto result = await(store().endSession(end));
         QVERIFY(result);
         QCOMPARE(result->kind, Kind::ended);
-        QCOMPARE(changes(sim()), (QStringList{"POST " + entryPath, "POST " + cancelPath}));
+        QCOMPARE(sim().changes(), (QStringList{"POST " + entryPath, "POST " + cancelPath}));
         QCOMPARE(sim().requests().first().path, "/api/v2/time-clock/status");
         const QJsonObject body =
             QJsonDocument::fromJson(sim().requestsTo(entryPath).first().body).object();
@@ -117,7 +107,7 @@ private slots:
         QCOMPARE(int(result->kind), kind);
         QCOMPARE(result->error.has_value(),
                  kind == int(Kind::entryFailed) || kind == int(Kind::discardFailed));
-        QCOMPARE(changes(sim()), sent);
+        QCOMPARE(sim().changes(), sent);
         QCOMPARE(sim().clockState(), after);
         QCOMPARE(sim().savedEntries().size(), entries);
         QVERIFY(!store().isBusy());

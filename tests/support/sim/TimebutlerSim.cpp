@@ -130,6 +130,15 @@ QString TimebutlerSim::scriptKey(const QString& path) {
     return key;
 }
 
+QStringList TimebutlerSim::changes() const {
+    QStringList list;
+    for (const auto& r : m_requests)
+        if (r.method != "GET")
+            list << QString::fromLatin1(r.method) + u' ' +
+                        SimService::relativePath(r.path).value_or(r.path);
+    return list;
+}
+
 QList<TimebutlerSim::RecordedRequest> TimebutlerSim::requestsTo(const QString& relPath) const {
     const QString key = scriptKey(relPath);
     QList<RecordedRequest> matching;

@@ -109,6 +109,8 @@ public:
     // Recording.
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString& relPath) const;
+    // The requests that may change something, in order: "POST time-clock/start".
+    QStringList changes() const;
     void clearRequests() { m_requests.clear(); }
     int connectionCount() const { return m_connectionCount; }
 

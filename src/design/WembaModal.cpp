@@ -1,6 +1,7 @@
 #include "WembaModal.h"
 
 #include "WembaQml.h"
+#include "WembaScreenArea.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -71,10 +72,33 @@ bool isNoValue(const QVariant& value) {
 
 } // namespace
 
-WembaPanelWindow::WembaPanelWindow(QWindow* parent) : QQuickWindow(parent) {
+WembaPanelWindow::WembaPanelWindow(QWindow* parent)
+    : QQuickWindow(parent), m_area(std::make_unique<WembaScreenArea>(*this)) {
     setFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setModality(Qt::ApplicationModal);
     setColor(Qt::transparent);
+    connect(m_area.get(), &WembaScreenArea::changed, this, &WembaPanelWindow::areaChanged);
+}
+
+WembaPanelWindow::~WembaPanelWindow() = default;
+
+int WembaPanelWindow::availableHeight() const {
+    // Without a screen, nothing bounds it (Qt's own largest window height).
+    constexpr int unbounded = (1 << 24) - 1;
+    const QRect area = m_area->available();
+    return area.isEmpty() ? unbounded : area.height();
+}
+
+void WembaPanelWindow::refreshArea() {
+    m_area->refresh();
+}
+
+void WembaPanelWindow::areaChanged(const QRect& available, bool otherScreen) {
+    // The card's height follows at once (a binding); then the panel is moved into
+    // the area if it now sticks out.
+    emit availableHeightChanged();
+    if (isVisible())
+        setPosition(WembaScreenArea::keepInside(geometry(), available, otherScreen));
 }
 
 void WembaPanelWindow::closeEvent(QCloseEvent* event) {
@@ -158,6 +182,9 @@ void WembaModalSession::place() {
         return;
     QScreen* screen = screenUnderPointer();
     m_panel->setScreen(screen);
+    // Its height follows the screen's area before it is placed.
+    if (auto* panel = qobject_cast<WembaPanelWindow*>(m_panel))
+        panel->refreshArea();
     m_panel->setPosition(WembaModal::placement(screen->availableGeometry(), m_panel->size()));
 }
 

@@ -16,22 +16,37 @@
 #include <type_traits>
 
 class QQmlEngine;
+class WembaScreenArea;
 
 // The window of a modal panel: frameless, application-modal, transparent (the
 // card draws its own shadow). Escape that no control takes, and a close by the
-// window manager, say `cancelled`.
+// window manager, say `cancelled`. It follows the available area of its screen:
+// `availableHeight` is the most it may be tall, and when the area changes or the
+// panel moves to another screen, a panel sticking out moves into it.
 class WembaPanelWindow : public QQuickWindow {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(int availableHeight READ availableHeight NOTIFY availableHeightChanged)
 public:
     explicit WembaPanelWindow(QWindow* parent = nullptr);
+    ~WembaPanelWindow() override;
+
+    int availableHeight() const;
+    // Reads the screen's area now, for a panel just put on a screen.
+    void refreshArea();
 
 signals:
     void cancelled();
+    void availableHeightChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    void areaChanged(const QRect& available, bool otherScreen);
+
+    std::unique_ptr<WembaScreenArea> m_area;
 };
 
 // One modal dialog from opening to its answer. The content finds it in its

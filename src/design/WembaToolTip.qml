@@ -5,7 +5,9 @@ import Wemba
 // A short label under its parent item, shown once the pointer has rested on it
 // for a moment: surface-coloured text on ink. It is a window of its own, so a
 // small window (the floating timer) never cuts it off; it stays on the screen,
-// flipping above its item where there is no room below.
+// flipping above its item where there is no room below. The window exists only
+// while it shows, and goes with its item, with the item's window (hidden or
+// closed) and with the pointer leaving (WembaToolTipPopup).
 Item {
     id: control
 
@@ -14,6 +16,7 @@ Item {
     property font font: Wemba.font(12)
     // The pointer has rested long enough.
     property bool rested: false
+    readonly property alias shown: popup.shown
 
     visible: false
     onVisibleChanged: rested = false
@@ -24,40 +27,27 @@ Item {
         onTriggered: control.rested = true
     }
 
-    Loader {
-        active: control.visible && control.rested && control.text !== ""
-        sourceComponent: Window {
-            id: tip
+    WembaToolTipPopup {
+        id: popup
 
-            flags: Qt.ToolTip | Qt.FramelessWindowHint | Qt.WindowDoesNotAcceptFocus
-                   | Qt.WindowTransparentForInput | Qt.NoDropShadowWindowHint
-            color: Wemba.wmInk
-            width: label.implicitWidth + 16
-            height: label.implicitHeight + 10
-            x: placement.x
-            y: placement.y
-            visible: true
+        owner: control.parent
+        wanted: control.visible && control.rested && control.text !== ""
+        window: Component {
+            Window {
+                flags: Qt.ToolTip | Qt.FramelessWindowHint | Qt.WindowDoesNotAcceptFocus
+                       | Qt.WindowTransparentForInput | Qt.NoDropShadowWindowHint
+                color: Wemba.wmInk
+                width: label.implicitWidth + 16
+                height: label.implicitHeight + 10
 
-            // Centred under the item, kept inside the screen that holds it.
-            readonly property point placement: {
-                const owner = control.parent;
-                if (!owner)
-                    return Qt.point(0, 0);
-                const below = owner.mapToGlobal(owner.width / 2, owner.height + 6);
-                const above = owner.mapToGlobal(owner.width / 2, -6);
-                const left = screen.virtualX, top = screen.virtualY;
-                const right = left + screen.width, bottom = top + screen.height;
-                const px = Math.max(left, Math.min(below.x - width / 2, right - width));
-                const py = below.y + height <= bottom ? below.y : Math.max(top, above.y - height);
-                return Qt.point(px, py);
-            }
+                Text {
+                    id: label
 
-            Text {
-                id: label
-                anchors.centerIn: parent
-                text: control.text
-                font: control.font
-                color: Wemba.wmSurface
+                    anchors.centerIn: parent
+                    text: control.text
+                    font: control.font
+                    color: Wemba.wmSurface
+                }
             }
         }
     }

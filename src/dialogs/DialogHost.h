@@ -14,8 +14,9 @@ class QQmlEngine;
 
 // Shows the clock dialogs: one QML engine for all of them, each dialog in front of
 // every window (the floating timer included) with the keyboard focus, centred on
-// the screen under the pointer. It knows the dialog that is open, so a caller can
-// bring that one back instead of opening a second.
+// the screen under the pointer and no taller than its free area (the dialog's
+// content scrolls where it would be). It knows the dialog that is open, so a caller
+// can bring that one back instead of opening a second.
 class DialogHost : public QObject {
     Q_OBJECT
 public:

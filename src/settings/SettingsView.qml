@@ -6,19 +6,67 @@ import Tiklo
 
 // The settings: the token, the floating timer, general options, the overtime
 // reminder and the KD-7 pad, one card each, and a footer with the version.
-// Every control is bound to the model.
+// Every control is bound to the model. The window is as tall as all of it where
+// the screen has room; where not, the cards scroll under a bar that keeps the
+// close button clear of them.
 Rectangle {
     id: root
 
     required property SettingsModel model
     readonly property var store: model.store
+    readonly property alias scrollView: scrollView
 
     implicitWidth: 520
-    implicitHeight: column.implicitHeight + 22
+    implicitHeight: scrollView.contentHeight
     color: Wemba.wmApfel
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Tiklo settings")
+
+    // The background moves the window (it has no title bar).
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) root.Window.window.startSystemMove()
+    }
+
+    WembaScrollView {
+        id: scrollView
+
+        anchors.fill: parent
+        leftPadding: 22
+        rightPadding: 22
+        bottomPadding: 22
+        scroller.coveredTop: header.height
+        scrollBar.topPadding: header.height + 4
+        scrollBar.bottomPadding: 8
+        content: column
+    }
+
+    // Over the content that has scrolled up, under the close button.
+    Rectangle {
+        id: header
+
+        visible: !scrollView.atYBeginning
+        width: parent.width
+        height: 52
+        color: Wemba.wmApfel
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Wemba.wmLine
+        }
+        // Takes the pointer from what passes beneath, and moves the window too.
+        MouseArea {
+            anchors.fill: parent
+
+            DragHandler {
+                target: null
+                onActiveChanged: if (active) root.Window.window.startSystemMove()
+            }
+        }
+    }
 
     WembaButton {
         anchors.top: parent.top
@@ -33,20 +81,9 @@ Rectangle {
         onClicked: root.Window.window.close()
     }
 
-    // The background moves the window (it has no title bar).
-    DragHandler {
-        target: null
-        onActiveChanged: if (active) root.Window.window.startSystemMove()
-    }
-
     ColumnLayout {
         id: column
 
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.leftMargin: 22
-        anchors.rightMargin: 22
         spacing: 12
 
         WembaLockup {

@@ -1,5 +1,6 @@
 #include "settings/SettingsWindow.h"
 
+#include "WembaScreenArea.h"
 #include "platform/WindowActivation.h"
 #include "settings/SettingsModel.h"
 
@@ -38,27 +39,38 @@ void SettingsWindow::create() {
     }
     m_view->setParentItem(m_window->contentItem());
     m_view->setWidth(width);
-    connect(m_view, &QQuickItem::implicitHeightChanged, this, &SettingsWindow::fitHeight);
-    fitHeight();
 
-    // Centred on the screen under the pointer.
+    // Centred on the screen under the pointer, as tall as that screen allows.
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        m_window->setPosition(area.center() - QPoint(width / 2, m_window->height() / 2));
-    }
+    if (screen)
+        m_window->setScreen(screen);
+    m_area = std::make_unique<WembaScreenArea>(*m_window);
+    fit();
+    const QRect area = m_area->available();
+    if (!area.isEmpty())
+        m_window->setPosition(WembaScreenArea::keepInside(
+            QRect(area.center() - QPoint(width / 2, m_window->height() / 2), m_window->size()),
+            area));
+    // Content that grows keeps its place across, as does a window dragged onto
+    // another screen; an area that changes in place takes the window wholly inside.
+    connect(m_view, &QQuickItem::implicitHeightChanged, this, [this] { fit(); });
+    connect(m_area.get(), &WembaScreenArea::changed, this,
+            [this](const QRect&, bool otherScreen) { fit(!otherScreen); });
 }
 
-void SettingsWindow::fitHeight() {
-    if (!m_view || !m_window)
+void SettingsWindow::fit(bool wholly) {
+    if (!m_view || !m_window || !m_area)
         return;
-    const int height = qCeil(m_view->implicitHeight());
+    const QRect area = m_area->available();
+    const int height = WembaScreenArea::fit(qCeil(m_view->implicitHeight()), area);
     m_view->setHeight(height);
     m_window->setMinimumSize({width, height});
     m_window->setMaximumSize({width, height});
     m_window->resize(width, height);
+    if (m_window->isVisible())
+        m_window->setPosition(WembaScreenArea::keepInside(m_window->geometry(), area, !wholly));
 }
 
 void SettingsWindow::show(const QString& activationToken) {
@@ -66,8 +78,12 @@ void SettingsWindow::show(const QString& activationToken) {
         create();
     if (!m_view)
         return;
-    if (!m_window->isVisible())
+    if (!m_window->isVisible()) {
+        // Where it was left, unless its screen has shrunk below it meanwhile.
+        m_window->setPosition(
+            WembaScreenArea::keepInside(m_window->geometry(), m_area->available(), true));
         m_window->show();
+    }
     WindowActivation::bringToFront(*m_window, activationToken);
 }
 

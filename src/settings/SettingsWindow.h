@@ -9,11 +9,14 @@ class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
 class SettingsModel;
+class WembaScreenArea;
 
 // The settings window: 520 wide and as tall as its content, frameless with its own
-// close button, moved by its background. It is made on first opening, centred on
-// the screen under the pointer, and kept (hidden) when closed, so it comes back
-// where it was left.
+// close button, moved by its background. Where its screen's available area is
+// less tall, it is as tall as that area and the content scrolls; it follows the
+// screen it is on (moved to another one, the area changing), moving up where it
+// would stick out below. It is made on first opening, centred on the screen under
+// the pointer, and kept (hidden) when closed, so it comes back where it was left.
 class SettingsWindow : public QObject {
     Q_OBJECT
 public:
@@ -33,10 +36,13 @@ public:
 
 private:
     void create();
-    void fitHeight();
+    // As tall as the content where the screen has room; a visible window that now
+    // sticks out comes inside, across only with `wholly`.
+    void fit(bool wholly = false);
 
     SettingsModel& m_model;
     QQmlEngine& m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<WembaScreenArea> m_area;
     QPointer<QQuickItem> m_view;
 };

@@ -847,6 +847,44 @@ private slots:
         QVERIFY(!beta->state().checked);
     }
 
+    // A scroll view taller than it shows has a scroll bar for screen readers: named,
+    // with the share scrolled as its value, scrolled a step by its increase and
+    // decrease actions and no further than the ends. Content that fits has none.
+    void scrollBarScrolls() {
+        QVERIFY(
+            show("WembaScrollView { objectName: 'view'; width: 200; height: 120\n"
+                 "  content: Column { Repeater { model: 12; Text { text: 'Line ' + index } } } }"));
+        auto* view = m_root->findChild<QQuickItem*>(QStringLiteral("view"));
+        QVERIFY(view);
+        const auto position = [view] { return view->property("contentY").toReal(); };
+        QAccessibleInterface* bar = find(QStringLiteral("Scroll"));
+        QVERIFY(bar);
+        QCOMPARE(bar->role(), QAccessible::ScrollBar);
+        QVERIFY(!bar->state().invisible);
+        QAccessibleValueInterface* value = bar->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toReal(), 0.0);
+        QCOMPARE(value->maximumValue().toReal(), 100.0);
+
+        doAction(bar, QAccessibleActionInterface::increaseAction());
+        QVERIFY(position() > 0);
+        QVERIFY(value->currentValue().toReal() > 0);
+        const qreal step = position();
+        doAction(bar, QAccessibleActionInterface::increaseAction());
+
+        QCOMPARE(position(), 2 * step);
+        for (int i = 0; i < 20; ++i)
+            doAction(bar, QAccessibleActionInterface::increaseAction());
+        QCOMPARE(position(), view->property("contentHeight").toReal() - view->height());
+        QCOMPARE(value->currentValue().toReal(), 100.0);
+        for (int i = 0; i < 30; ++i)
+            doAction(bar, QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(position(), 0.0);
+
+        view->setHeight(1000);
+        QTRY_VERIFY(bar->state().invisible || !find(QStringLiteral("Scroll")));
+    }
+
     // A title is read as its words, never as the markup that draws it.
     void titleIsPlainText() {
         QVERIFY(show("WembaTitle { objectName: 'title'; lead: 'A <b>'; em: 'x & y'; tail: '?' }"));

@@ -3,6 +3,8 @@
 #include "WembaAppearance.h"
 #include "WembaButtonBody.h"
 #include "WembaQml.h"
+#include "WembaScroller.h"
+#include "WembaToolTipPopup.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -14,6 +16,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 
 namespace {
 
@@ -44,6 +48,14 @@ QQuickItem* menuItem(QObject* menu, int index) {
 void typeText(QWindow* window, const char* text) {
     for (const char* c = text; *c; ++c)
         QTest::keyClick(window, *c);
+}
+
+// A wheel turned over `at`: `notches` down when positive, or `pixels` as a
+// touchpad says it.
+void wheel(QQuickWindow* window, QPointF at, int notches, int pixels = 0) {
+    QWheelEvent event(at, window->mapToGlobal(at), QPoint(0, -pixels), QPoint(0, -120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
 }
 
 QColor pixelAt(QQuickWindow* window, const QPointF& point) {
@@ -83,6 +95,22 @@ private:
 
     template <typename T = QQuickItem> T* find(const char* name) {
         return m_root ? m_root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    // An item by name in the window's item tree, delegates of a Repeater included.
+    QQuickItem* findItem(const QString& name) const {
+        auto* window = qobject_cast<QQuickWindow*>(m_root.get());
+        if (!window)
+            return nullptr;
+        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->objectName() == name)
+                return item;
+            for (QQuickItem* child : item->childItems())
+                if (QQuickItem* found = walk(child))
+                    return found;
+            return nullptr;
+        };
+        return walk(window->contentItem());
     }
 
     static QPointF centreOf(QQuickItem* item) {
@@ -277,6 +305,138 @@ private slots:
         QQuickItem* none = toolTipOf(find("plain"));
         QVERIFY(none);
         QCOMPARE(none->property("text").toString(), QString());
+    }
+
+    // Where a tip goes: centred 6 below its item, above it where the screen ends
+    // below, and kept inside the screen's area.
+    void toolTipPlacement_data() {
+        QTest::addColumn<QRectF>("owner");
+        QTest::addColumn<QPoint>("topLeft");
+        // On a screen of 1280 x 1024 with a panel of 32 at the top.
+        QTest::newRow("below") << QRectF(600, 300, 28, 28) << QPoint(574, 334);
+        QTest::newRow("above at the bottom") << QRectF(600, 990, 28, 28) << QPoint(574, 960);
+        QTest::newRow("at the left edge") << QRectF(2, 300, 28, 28) << QPoint(0, 334);
+        QTest::newRow("at the right edge") << QRectF(1260, 300, 20, 28) << QPoint(1200, 334);
+        QTest::newRow("above, never over the top panel")
+            << QRectF(600, 40, 28, 1000) << QPoint(574, 32);
+    }
+    void toolTipPlacement() {
+        QFETCH(QRectF, owner);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(WembaToolTipPopup::placement(owner, QSize(80, 24), QRect(0, 32, 1280, 992)),
+                 topLeft);
+    }
+
+    // The content position that brings a control into view: as little a move as
+    // shows it with 12 points of room, its top where it is taller than the view,
+    // below a covered top, and never past either end.
+    void scrollRevealing_data() {
+        QTest::addColumn<qreal>("top");
+        QTest::addColumn<qreal>("bottom");
+        QTest::addColumn<qreal>("position");
+        QTest::addColumn<qreal>("coveredTop");
+        QTest::addColumn<qreal>("expected");
+        // A view of 200 over content of 1000.
+        QTest::newRow("already in view") << 50.0 << 80.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("below") << 400.0 << 440.0 << 0.0 << 0.0 << 252.0;
+        QTest::newRow("above") << 100.0 << 140.0 << 300.0 << 0.0 << 88.0;
+        QTest::newRow("taller than the view") << 300.0 << 700.0 << 0.0 << 0.0 << 288.0;
+        QTest::newRow("near the end") << 960.0 << 990.0 << 0.0 << 0.0 << 800.0;
+        QTest::newRow("near the start") << 4.0 << 30.0 << 500.0 << 0.0 << 0.0;
+        QTest::newRow("under the covered top") << 320.0 << 350.0 << 300.0 << 52.0 << 256.0;
+        QTest::newRow("clear of the covered top") << 370.0 << 400.0 << 300.0 << 52.0 << 300.0;
+    }
+    void scrollRevealing() {
+        QFETCH(qreal, top);
+        QFETCH(qreal, bottom);
+        QFETCH(qreal, position);
+        QFETCH(qreal, coveredTop);
+        QFETCH(qreal, expected);
+        QCOMPARE(WembaScroller::revealing(top, bottom, position, 200, 1000, coveredTop), expected);
+    }
+
+    // Eight buttons in a view of 200: the content takes the view's width inside the
+    // padding; the scroll bar shows; the wheel scrolls by steps (a touchpad by its
+    // pixels) and stops at the ends; Tab brings each button into view; a drag on
+    // the content moves nothing, a drag of the bar scrolls.
+    void scrollViewScrolls() {
+        QQuickWindow* window = show(
+            "WembaScrollView { objectName: 'view'; x: 20; y: 20; width: 300; height: 200;"
+            " padding: 10\n"
+            "  content: Column { objectName: 'column'; spacing: 8\n"
+            "    Repeater { model: 8\n"
+            "      WembaButton { objectName: 'button' + index; text: 'Button ' + index } } } }");
+        QVERIFY(window);
+        QQuickItem* view = find("view");
+        QQuickItem* column = find("column");
+        auto* bar = qvariant_cast<QQuickItem*>(view->property("scrollBar"));
+        QVERIFY(view && column && bar);
+        const auto position = [view] { return view->property("contentY").toReal(); };
+        const qreal end = view->property("contentHeight").toReal() - view->height();
+        QCOMPARE(view->property("contentHeight").toReal(), column->implicitHeight() + 20);
+        QCOMPARE(column->mapToItem(qvariant_cast<QQuickItem*>(view->property("contentItem")),
+                                   QPointF(0, 0)),
+                 QPointF(10, 10));
+        QCOMPARE(column->width(), 280.0);
+        QVERIFY(end > 100);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->property("size").toReal(), view->height() / (end + view->height()));
+
+        const QPointF middle = centreOf(view);
+        wheel(window, middle, 1);
+        QCOMPARE(position(), 48.0);
+        wheel(window, middle, 0, 30);
+        QCOMPARE(position(), 78.0);
+        wheel(window, middle, 100);
+        QCOMPARE(position(), end);
+        wheel(window, middle, -1);
+        QCOMPARE(position(), end - 48);
+        wheel(window, middle, -100);
+        QCOMPARE(position(), 0.0);
+
+        const QRectF shown = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem* button = findItem(QStringLiteral("button%1").arg(i));
+            QVERIFY(button && button->hasActiveFocus());
+            QVERIFY2(shown.contains(
+                         button->mapRectToScene(QRectF(0, 0, button->width(), button->height()))),
+                     qPrintable(QStringLiteral("button %1 is out of view").arg(i)));
+        }
+        QCOMPARE(position(), end);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(findItem(QStringLiteral("button0"))->hasActiveFocus());
+        QCOMPARE(position(), 0.0);
+
+        // In the padding, beside the buttons: a drag there scrolls nothing.
+        const QPoint aside = view->mapToScene(QPointF(5, 150)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, aside);
+        QTest::mouseMove(window, aside - QPoint(0, 80));
+        QTest::mouseMove(window, aside - QPoint(0, 120));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, aside - QPoint(0, 120));
+        QCOMPARE(position(), 0.0);
+
+        auto* handle = qvariant_cast<QQuickItem*>(bar->property("contentItem"));
+        QVERIFY(handle);
+        const QPoint grip = centreOf(handle).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(window, grip + QPoint(0, 20));
+        QTest::mouseMove(window, grip + QPoint(0, 40));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, grip + QPoint(0, 40));
+        QVERIFY2(position() > 40, qPrintable(QString::number(position())));
+    }
+
+    // Content that fits has no scroll bar, and the wheel moves nothing.
+    void scrollViewThatFits() {
+        QQuickWindow* window =
+            show("WembaScrollView { objectName: 'view'; width: 300; height: 250; padding: 10\n"
+                 "  content: WembaButton { text: 'Alone' } }");
+        QVERIFY(window);
+        QQuickItem* view = find("view");
+        auto* bar = qvariant_cast<QQuickItem*>(view->property("scrollBar"));
+        QVERIFY(!bar->isVisible());
+        wheel(window, centreOf(view), 3);
+        QCOMPARE(view->property("contentY").toReal(), 0.0);
     }
 
     void buttonSizes_data() {

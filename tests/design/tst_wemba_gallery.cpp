@@ -24,10 +24,10 @@ private slots:
         QVERIFY2(gallery.exitCode() == 0, gallery.readAllStandardError().constData());
 
         const QStringList controls{
-            "WembaPalette",   "WembaLogo",       "WembaLockup",    "WembaIcon",   "WembaTitle",
-            "WembaButton",    "WembaLinkButton", "WembaSegmented", "WembaSwitch", "WembaField",
-            "WembaTextField", "WembaPicker",     "WembaMenu",      "WembaNotice", "WembaCard",
-            "WembaActions",   "WembaModalCard",  "WembaModal",
+            "WembaPalette",   "WembaLogo",       "WembaLockup",    "WembaIcon",      "WembaTitle",
+            "WembaButton",    "WembaLinkButton", "WembaSegmented", "WembaSwitch",    "WembaField",
+            "WembaTextField", "WembaPicker",     "WembaMenu",      "WembaNotice",    "WembaCard",
+            "WembaActions",   "WembaModalCard",  "WembaModal",     "WembaScrollBar",
         };
         for (const QString& control : controls) {
             const QImage light(dir.filePath(control + "-light.png"));

@@ -1,8 +1,10 @@
 // The settings window of a launched app against the simulator, used as a person
 // would: its controls found by their text, clicked and typed into with real mouse
 // and key events; the token checked by the simulator and kept in the test
-// session's keyring; "Open at login" in a folder of the test's own.
+// session's keyring; "Open at login" in a folder of the test's own; on screens of the
+// offscreen platform that the tests size, where the window fits and scrolls.
 #include "FlowFixture.h"
+#include "OffscreenScreens.h"
 #include "clock/Prefs.h"
 #include "floating/FloatingPanelController.h"
 #include "floating/KD7Colour.h"
@@ -25,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 
 using Scripted = TimebutlerSim::Scripted;
@@ -62,6 +65,24 @@ QQuickItem* find(QQuickItem* root, const std::function<bool(QQuickItem*)>& match
 bool isButton(const QQuickItem* item) {
     return item->inherits("QQuickAbstractButton");
 }
+
+// The first object below `node` of `role` that a screen reader can see.
+QAccessibleInterface* accessibleOfRole(QAccessibleInterface* node, QAccessible::Role role) {
+    for (int i = 0; node && i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        if (child->role() == role)
+            return child;
+        if (QAccessibleInterface* found = accessibleOfRole(child, role))
+            return found;
+    }
+    return nullptr;
+}
+
+// A desktop's screen, with room for all of the settings; the tests that need a
+// laptop's smaller one set it themselves.
+const QSize desktop(1920, 1200);
 
 // The settings window as a person uses it: the DialogDriver's ways on the window
 // the controller keeps for its settings.
@@ -152,6 +173,40 @@ public:
         QTest::keyClick(window(), key, modifiers);
     }
 
+    // The view that scrolls the cards, and its scroll bar.
+    QQuickItem* scrollView() const {
+        QQuickItem* view = settings() ? settings()->view() : nullptr;
+        return view ? view->property("scrollView").value<QQuickItem*>() : nullptr;
+    }
+    QQuickItem* scrollBar() const {
+        QQuickItem* view = scrollView();
+        return view ? view->property("scrollBar").value<QQuickItem*>() : nullptr;
+    }
+    qreal scrolled() const { return scrollView()->property("contentY").toReal(); }
+    qreal scrollEnd() const {
+        return scrollView()->property("contentHeight").toReal() - scrollView()->height();
+    }
+    // Whether all of `item` shows in the window: below the bar that covers the top
+    // of the scrolled cards, above the window's bottom.
+    bool inView(QQuickItem* item) const {
+        const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const qreal covered = scrolled() > 0 ? scrollView()
+                                                   ->property("scroller")
+                                                   .value<QObject*>()
+                                                   ->property("coveredTop")
+                                                   .toReal()
+                                             : 0;
+        return area.top() >= covered && area.bottom() <= window()->height();
+    }
+    // One notch of a mouse wheel over the middle of the window, down when `notches`
+    // is positive.
+    void wheel(int notches) {
+        const QPointF at(window()->width() / 2.0, window()->height() / 2.0);
+        QWheelEvent event(at, window()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window(), &event);
+    }
+
 private:
     QQuickItem* root() const { return window() ? window()->contentItem() : nullptr; }
 
@@ -166,6 +221,7 @@ class TestSettings : public QObject {
     std::unique_ptr<FlowFixture> f;
     std::unique_ptr<QTemporaryDir> configHome;
     std::unique_ptr<SettingsDriver> ui;
+    std::unique_ptr<QTemporaryDir> bundle;
 
     TimebutlerSim& sim() { return *f->sim; }
     UserDefaults& defaults() { return f->defaults->defaults(); }
@@ -202,6 +258,28 @@ class TestSettings : public QObject {
         QVERIFY(ui->press(QStringLiteral("Connect")));
     }
 
+    // A bundle naming a feed on the simulator, so the footer offers a check.
+    void offerUpdates() {
+        bundle = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(bundle->filePath(QStringLiteral("bin")));
+        QFile info(bundle->filePath(QStringLiteral("Info.json")));
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write(
+            QJsonDocument(
+                QJsonObject{
+                    {"CFBundleIdentifier", "app.tiklo.Tiklo.Devel"},
+                    {"CFBundleShortVersionString", "1.0"},
+                    {"CFBundleVersion", "10"},
+                    {"TikloUpdateURL",
+                     QStringLiteral("http://127.0.0.1:%1/updates/").arg(sim().port())},
+                    {"TikloUpdatePublicKey", QString::fromLatin1(QByteArray(32, 'k').toBase64())},
+                })
+                .toJson());
+        info.close();
+        f->controller->updater().setBundle(BundleInfo::at(bundle->path()));
+        QTRY_VERIFY(ui->button(QStringLiteral("Check for updates")));
+    }
+
     bool connected() const {
         return ui->shows(QStringLiteral("Connected as ") + userName) &&
                ui->button(QStringLiteral("Replace")) && ui->button(QStringLiteral("Remove")) &&
@@ -210,6 +288,8 @@ class TestSettings : public QObject {
 
 private slots:
     void init() {
+        QVERIFY2(OffscreenScreens::set(desktop),
+                 "the offscreen platform takes no screen configuration");
         f = std::make_unique<FlowFixture>(berlin(10, 5));
         // Never the session's own autostart folder.
         configHome = std::make_unique<QTemporaryDir>();
@@ -222,6 +302,7 @@ private slots:
         ui.reset();
         f.reset();
         configHome.reset();
+        bundle.reset();
     }
 
     void firstStartOpensTheTokenField() {
@@ -771,6 +852,146 @@ private slots:
         QTRY_COMPARE(window->height(), before);
     }
 
+    // On a laptop's screen the window is as tall as the screen allows and the
+    // cards scroll: Tab brings each control it reaches into view, down to the
+    // footer's last; the wheel scrolls to the end, where a click works as anywhere.
+    void fitsASmallScreenAndScrolls_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1366 x 768") << QSize(1366, 768);
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+    }
+    void fitsASmallScreenAndScrolls() {
+        QFETCH(QSize, screen);
+        QVERIFY(OffscreenScreens::set(screen));
+        QVERIFY(launch());
+        offerUpdates();
+        QQuickWindow* window = ui->window();
+        QQuickItem* view = ui->settings()->view();
+        QVERIFY(view->implicitHeight() > screen.height());
+        QCOMPARE(window->height(), screen.height());
+        QCOMPARE(window->width(), 520);
+        QCOMPARE(view->height(), qreal(screen.height()));
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(window->geometry()));
+
+        // A scroll bar, as screen readers meet it too.
+        QVERIFY(ui->scrollBar() && ui->scrollBar()->isVisible());
+        QAccessible::setActive(true);
+        QAccessibleInterface* bar =
+            accessibleOfRole(QAccessible::queryAccessibleInterface(window), QAccessible::ScrollBar);
+        QVERIFY(bar);
+        QVERIFY(!bar->text(QAccessible::Name).isEmpty());
+
+        QCOMPARE(ui->scrolled(), 0.0);
+        QQuickItem* check = ui->button(QStringLiteral("Check for updates"));
+        const std::optional<QString> footer = ui->textStarting(QStringLiteral("Tiklo "));
+        QVERIFY(check && footer);
+        QQuickItem* footerText = nullptr;
+        for (QQuickItem* item : view->findChildren<QQuickItem*>())
+            if (item->property("text").toString() == *footer && item->isVisible())
+                footerText = item;
+        QVERIFY(footerText);
+        QVERIFY(!ui->inView(check));
+        QVERIFY(!ui->inView(footerText));
+
+        // Tab by Tab: whatever takes the focus shows.
+        int tabs = 0;
+        while (window->activeFocusItem() != check && tabs++ < 60) {
+            ui->key(Qt::Key_Tab);
+            QQuickItem* focused = window->activeFocusItem();
+            QVERIFY(focused);
+            QVERIFY2(ui->inView(focused),
+                     qPrintable(QStringLiteral("tab %1: %2 is out of view")
+                                    .arg(tabs)
+                                    .arg(QString::fromLatin1(focused->metaObject()->className()))));
+        }
+        QCOMPARE(window->activeFocusItem(), check);
+        QVERIFY(ui->inView(footerText));
+
+        // And back up to the top with Shift+Tab, to the first card's control.
+        QQuickItem* replace = ui->button(QStringLiteral("Replace"));
+        QVERIFY(replace);
+        tabs = 0;
+        while (window->activeFocusItem() != replace && tabs++ < 60) {
+            ui->key(Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY(ui->inView(window->activeFocusItem()));
+        }
+        QCOMPARE(window->activeFocusItem(), replace);
+        QVERIFY(ui->scrolled() < ui->scrollEnd());
+
+        // The wheel, by notches, down to the end and no further.
+        const qreal before = ui->scrolled();
+        ui->wheel(1);
+        QVERIFY(ui->scrolled() > before);
+        ui->wheel(100);
+        QCOMPARE(ui->scrolled(), ui->scrollEnd());
+        QQuickItem* keys = ui->button(QStringLiteral("Keys"));
+        QVERIFY(keys && ui->inView(keys));
+        const bool padKeys = defaults().boolValue(Prefs::padKeys);
+        ui->click(keys);
+        QCOMPARE(defaults().boolValue(Prefs::padKeys), !padKeys);
+        ui->wheel(-100);
+        QCOMPARE(ui->scrolled(), 0.0);
+    }
+
+    // The window follows its screen: the area shrinking and growing, the window
+    // moved to a smaller screen and that screen unplugged. A window that would stick
+    // out below moves up.
+    void followsItsScreen() {
+        QVERIFY(launch());
+        QQuickWindow* window = ui->window();
+        const int full = qCeil(ui->settings()->view()->implicitHeight());
+        QCOMPARE(window->height(), full);
+        QVERIFY(!ui->scrollBar()->isVisible());
+
+        window->setPosition(200, 150);
+        QVERIFY(OffscreenScreens::set(QSize(1920, 1080)));
+        QTRY_COMPARE(window->height(), full);
+        QCOMPARE(window->position(), QPoint(200, 1080 - full));
+
+        QVERIFY(OffscreenScreens::set(QSize(1280, 720)));
+        QTRY_COMPARE(window->height(), 720);
+        QCOMPARE(window->position(), QPoint(200, 0));
+        QVERIFY(ui->scrollBar()->isVisible());
+
+        QVERIFY(OffscreenScreens::set(desktop));
+        QTRY_COMPARE(window->height(), full);
+        QVERIFY(!ui->scrollBar()->isVisible());
+
+        // Moved onto a laptop's screen beside the desktop, and the laptop unplugged.
+        const QRect laptop(QPoint(1920, 300), QSize(1366, 768));
+        QVERIFY(OffscreenScreens::set(
+            {{OffscreenScreens::mainName, QRect(QPoint(0, 0), desktop)}, {"laptop", laptop}}));
+        window->setPosition(laptop.topLeft() + QPoint(100, 40));
+        QTRY_COMPARE(window->screen()->geometry(), laptop);
+        QTRY_COMPARE(window->height(), laptop.height());
+        QVERIFY(laptop.contains(window->geometry()));
+        QVERIFY(ui->scrollBar()->isVisible());
+
+        QVERIFY(OffscreenScreens::set(desktop));
+        QTRY_COMPARE(window->screen()->geometry(), QRect(QPoint(0, 0), desktop));
+        QTRY_COMPARE(window->height(), full);
+
+        // Grown by a row near the screen's bottom, it moves up by what sticks out.
+        window->setPosition(200, desktop.height() - full - 10);
+        QVERIFY(ui->press(QStringLiteral("KD-7 display")));
+        QTRY_VERIFY(window->height() > full + 10);
+        QCOMPARE(window->position(), QPoint(200, desktop.height() - window->height()));
+    }
+
+    // Closed on a desktop, opened again after the screen got smaller: it fits.
+    void comesBackFittingASmallerScreen() {
+        QVERIFY(launch());
+        QQuickWindow* window = ui->window();
+        ui->key(Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!window->isVisible());
+
+        QVERIFY(OffscreenScreens::set(QSize(1280, 720)));
+        f->controller->openSettings();
+        QVERIFY(ui->waitShown());
+        QCOMPARE(window->height(), 720);
+        QVERIFY(QRect(0, 0, 1280, 720).contains(window->geometry()));
+    }
+
     void ctrlWClosesAndEscapeDoesNot() {
         QVERIFY(launch(false));
         ui->type(QStringLiteral("half"));
@@ -887,25 +1108,7 @@ private slots:
         QVERIFY(!titles(f->controller->statusItem()->buildMenu())
                      .contains(QStringLiteral("Check for updates…")));
 
-        // A bundle naming a feed on the simulator.
-        QTemporaryDir bundle;
-        QDir().mkpath(bundle.filePath(QStringLiteral("bin")));
-        QFile info(bundle.filePath(QStringLiteral("Info.json")));
-        QVERIFY(info.open(QIODevice::WriteOnly));
-        info.write(
-            QJsonDocument(
-                QJsonObject{
-                    {"CFBundleIdentifier", "app.tiklo.Tiklo.Devel"},
-                    {"CFBundleShortVersionString", "1.0"},
-                    {"CFBundleVersion", "10"},
-                    {"TikloUpdateURL",
-                     QStringLiteral("http://127.0.0.1:%1/updates/").arg(sim().port())},
-                    {"TikloUpdatePublicKey", QString::fromLatin1(QByteArray(32, 'k').toBase64())},
-                })
-                .toJson());
-        info.close();
-        f->controller->updater().setBundle(BundleInfo::at(bundle.path()));
-        QTRY_VERIFY(ui->button(QStringLiteral("Check for updates")));
+        offerUpdates();
         QStringList tray = titles(f->controller->statusItem()->buildMenu());
         QCOMPARE(tray.indexOf(QStringLiteral("Check for updates…")) + 1,
                  tray.indexOf(QStringLiteral("Open Timebutler")));

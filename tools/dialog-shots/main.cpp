@@ -18,6 +18,11 @@
 // dialog-shots --settings DIR: writes settings-<state>-<light|dark>.png of the
 // settings window for every state in settings::states(), on the same kind of store,
 // with opening at login in a temporary folder; also inside scripts/test-session.sh.
+// Where the window or a dialog scrolls on the screen, <name>-end.png shows it
+// scrolled to the end as well.
+// dialog-shots --screen WxH DIR (or --screen WxH --settings DIR) shoots on a screen
+// of that size (the offscreen platform's own configuration; QT_QPA_PLATFORM=
+// offscreen:configfile=FILE works too), with QT_SCALE_FACTOR as the app has it.
 #include "ManualTimeSource.h"
 #include "TimebutlerSim.h"
 #include "WembaAppearance.h"
@@ -43,10 +48,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUuid>
 #include <cstdio>
@@ -175,6 +185,27 @@ void wait(int ms) {
     loop.exec();
 }
 
+// Where `view` scrolls, `window` scrolled to its end, written beside `file` as
+// <name>-end.png; the number of failures.
+int writeEnd(QQuickWindow& window, QQuickItem& view, const QString& file) {
+    const qreal end = view.property("contentHeight").toReal() - view.height();
+    if (end <= 0)
+        return 0;
+    const qreal before = view.property("contentY").toReal();
+    view.setProperty("contentY", end);
+    wait(50);
+    QString endFile = file;
+    endFile.replace(QRegularExpression(QStringLiteral("\\.png$")), QStringLiteral("-end.png"));
+    const bool written = window.grabWindow().save(endFile);
+    view.setProperty("contentY", before);
+    if (!written) {
+        std::fprintf(stderr, "dialog-shots: could not write %s\n", qPrintable(endFile));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(endFile));
+    return 0;
+}
+
 int writeShots(const QDir& dir) {
     auto fixed = std::make_unique<WembaFixedAppearance>();
     WembaFixedAppearance* appearance = fixed.get();
@@ -202,6 +233,10 @@ int writeShots(const QDir& dir) {
             } else {
                 std::printf("%s\n", qPrintable(file));
             }
+            auto* card = panel ? qvariant_cast<QQuickItem*>(panel->property("card")) : nullptr;
+            if (QQuickItem* view =
+                    card ? qvariant_cast<QQuickItem*>(card->property("scrollView")) : nullptr)
+                failures += writeEnd(*panel, *view, file);
             if (panel)
                 panel->close();
             QCoro::waitFor(running);
@@ -882,9 +917,12 @@ int writeShots(const QDir& dir) {
             if (!shown || !shown->isExposed() || !shown->grabWindow().save(file)) {
                 std::fprintf(stderr, "dialog-shots: could not write %s\n", qPrintable(file));
                 ++failures;
-            } else {
-                std::printf("%s\n", qPrintable(file));
+                continue;
             }
+            std::printf("%s\n", qPrintable(file));
+            if (QQuickItem* view =
+                    qvariant_cast<QQuickItem*>(window.view()->property("scrollView")))
+                failures += writeEnd(*shown, *view, file);
         }
     }
     return failures;
@@ -907,12 +945,14 @@ int showOne(const QString& name) {
 
 int usage() {
     std::fprintf(stderr, "usage: dialog-shots DIR\n"
+                         "       dialog-shots --screen WxH DIR\n"
                          "       dialog-shots --show NAME\n"
                          "       dialog-shots --menu DIR\n"
                          "       dialog-shots --show-menu STATE\n"
                          "       dialog-shots --floating DIR\n"
                          "       dialog-shots --show-floating STATE [STYLE]\n"
                          "       dialog-shots --settings DIR\n"
+                         "       dialog-shots --screen WxH --settings DIR\n"
                          "Writes <dialog>-light.png and <dialog>-dark.png for every clock dialog "
                          "into DIR, or shows one dialog on the desktop; with --menu writes "
                          "menu-<state>-light.png and menu-<state>-dark.png of the tray menu, or "
@@ -920,7 +960,11 @@ int usage() {
                          "floating-<state>-<style>-<light|dark>.png of the floating timer, or "
                          "shows it in one state (style standard, kd7 or kd7-white); with "
                          "--settings writes settings-<state>-<light|dark>.png of the settings "
-                         "window.\n"
+                         "window. Where the window or a dialog scrolls, <name>-end.png shows it "
+                         "scrolled to the end too. --screen 1366x768 shoots on a screen of that "
+                         "size (Qt's offscreen platform configuration; "
+                         "QT_QPA_PLATFORM=offscreen:configfile=FILE is taken as it is, and "
+                         "QT_SCALE_FACTOR=2 scales as in the app).\n"
                          "Dialogs:");
     for (const Shot& shot : shots())
         std::fprintf(stderr, " %s", qPrintable(shot.name));
@@ -937,6 +981,23 @@ int usage() {
     return 2;
 }
 
+// The offscreen platform's configuration for one screen of `size` ("1366x768"),
+// written to `file`; false when the size does not read.
+bool writeScreenConfig(const char* size, QTemporaryFile& file) {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(QString::fromLatin1(size));
+    if (!match.hasMatch() || !file.open())
+        return false;
+    const QJsonObject screen{{"name", ""},
+                             {"x", 0},
+                             {"y", 0},
+                             {"width", match.captured(1).toInt()},
+                             {"height", match.captured(2).toInt()}};
+    file.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
+    file.close();
+    return true;
+}
+
 QDir outputFolder(const char* path, bool& ok) {
     const QDir dir(QString::fromLocal8Bit(path));
     ok = dir.exists() || QDir().mkpath(dir.path());
@@ -948,6 +1009,18 @@ QDir outputFolder(const char* path, bool& ok) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // --screen WxH: the offscreen platform's screen, through its configuration file.
+    QTemporaryFile screenConfig;
+    if (argc >= 3 && qstrcmp(argv[1], "--screen") == 0) {
+        if (!writeScreenConfig(argv[2], screenConfig))
+            return usage();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screenConfig.fileName().toLocal8Bit());
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+        if (argc < 2 || (argv[1][0] == '-' && qstrcmp(argv[1], "--settings") != 0))
+            return usage();
+    }
     // A surface shown on screen is drawn as the app draws it.
     if (argc >= 2 && qstrncmp(argv[1], "--show", 6) == 0)
         AppDelegate::chooseSceneGraphBackend();
@@ -971,8 +1044,10 @@ int main(int argc, char* argv[]) {
     if (!menus && !floats && !prefs && (argc != 2 || argv[1][0] == '-'))
         return usage();
     // The floating timer may also be shot on a real display (xcb under Xvfb), where
-    // its corners come out square as on a desktop without a compositor.
-    if (!floats || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // its corners come out square as on a desktop without a compositor. The
+    // offscreen platform's own options (a screen's size) are kept.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.startsWith("offscreen") && (!floats || platform.isEmpty()))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);

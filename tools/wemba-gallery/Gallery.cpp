@@ -94,6 +94,7 @@ const std::vector<GallerySample>& gallerySamples() {
         {QStringLiteral("WembaActions"), sampleUrl("ActionsSample.qml")},
         {QStringLiteral("WembaModalCard"), sampleUrl("ModalCardSample.qml")},
         {QStringLiteral("WembaModal"), sampleUrl("ModalSample.qml")},
+        {QStringLiteral("WembaScrollBar"), sampleUrl("ScrollBarSample.qml")},
     };
     return samples;
 }

@@ -15,60 +15,56 @@ Window {
     title: "Wemba gallery"
     color: Wemba.wmApfel
 
-    Flickable {
+    WembaScrollView {
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 48
-        boundsBehavior: Flickable.StopAtBounds
+        padding: 24
+        content: column
+    }
 
-        ColumnLayout {
-            id: column
+    ColumnLayout {
+        id: column
 
-            x: 24
-            y: 24
-            width: parent.width - 48
-            spacing: 18
+        spacing: 18
 
-            RowLayout {
-                spacing: 12
+        RowLayout {
+            spacing: 12
 
-                WembaLockup {
-                    name: "Wemba"
-                }
-                Item {
-                    Layout.fillWidth: true
-                }
-                WembaSegmented {
-                    options: [{ value: 0, title: "System" }, { value: 1, title: "Light" },
-                              { value: 2, title: "Dark" }]
-                    selection: window.gallery.appearanceChoice
-                    onActivated: value => window.gallery.appearanceChoice = value
-                }
-                WembaButton {
-                    text: "Modal…"
-                    small: true
-                    kind: Wemba.ButtonKind.Ghost
-                    onClicked: window.gallery.showInfo()
-                }
+            WembaLockup {
+                name: "Wemba"
             }
+            Item {
+                Layout.fillWidth: true
+            }
+            WembaSegmented {
+                options: [{ value: 0, title: "System" }, { value: 1, title: "Light" },
+                          { value: 2, title: "Dark" }]
+                selection: window.gallery.appearanceChoice
+                onActivated: value => window.gallery.appearanceChoice = value
+            }
+            WembaButton {
+                text: "Modal…"
+                small: true
+                kind: Wemba.ButtonKind.Ghost
+                onClicked: window.gallery.showInfo()
+            }
+        }
 
-            Repeater {
-                model: window.gallery.samples
+        Repeater {
+            model: window.gallery.samples
 
-                ColumnLayout {
-                    required property var modelData
+            ColumnLayout {
+                required property var modelData
 
-                    Layout.fillWidth: true
-                    spacing: 8
+                Layout.fillWidth: true
+                spacing: 8
 
-                    Text {
-                        text: modelData.name
-                        font: Wemba.font(12, Wemba.Weight.Bold)
-                        color: Wemba.wmMute
-                    }
-                    Loader {
-                        source: modelData.url
-                    }
+                Text {
+                    text: modelData.name
+                    font: Wemba.font(12, Wemba.Weight.Bold)
+                    color: Wemba.wmMute
+                }
+                Loader {
+                    source: modelData.url
                 }
             }
         }

@@ -14,7 +14,7 @@ Item {
         y: 30
         width: 440
         height: implicitHeight
-        contentItem: ColumnLayout {
+        content: ColumnLayout {
             spacing: 16
 
             WembaTitle { lead: "Stop the "; em: "clock" }

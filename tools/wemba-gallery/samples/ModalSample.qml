@@ -13,7 +13,7 @@ Item {
         y: 30
         width: 440
         height: implicitHeight
-        contentItem: WembaInfo {
+        content: WembaInfo {
             lead: "Update didn’t "
             em: "work"
             text: "The archive's signature does not match the publisher's key."

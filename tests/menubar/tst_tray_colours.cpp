@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+// Known to the meta-type system before any use below: clang instantiates it early.
+Q_DECLARE_METATYPE(std::vector<uint32_t>)
+
 namespace {
 
 // A tray manager of the test's own, gone with the object (its window destroyed,
@@ -182,8 +185,6 @@ private slots:
         QTRY_COMPARE(colours.foreground(), dark);
     }
 };
-
-Q_DECLARE_METATYPE(std::vector<uint32_t>)
 
 QTEST_MAIN(TestTrayColours)
 #include "tst_tray_colours.moc"

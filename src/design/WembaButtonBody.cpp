@@ -97,7 +97,8 @@ qreal WembaButtonBody::zoom() const {
 QColor WembaButtonBody::labelColor() const {
     switch (m_kind) {
     case Wemba::ButtonKind::Primary:
-        return Qt::white;
+        // Faded white on faded accent still reads as a button to press.
+        return isEnabled() ? QColor(Qt::white) : Wemba::ink().current();
     case Wemba::ButtonKind::Ghost:
         return Wemba::ink().current();
     case Wemba::ButtonKind::Danger:
@@ -109,6 +110,9 @@ QColor WembaButtonBody::labelColor() const {
 QColor WembaButtonBody::fillColor() const {
     if (m_kind != Wemba::ButtonKind::Primary)
         return Qt::transparent;
+    // Disabled, the accent goes: a neutral fill says there is nothing to press.
+    if (!isEnabled())
+        return Wemba::apfelDD().current();
     return (lit() ? Wemba::styloD() : Wemba::stylo()).current();
 }
 

@@ -65,11 +65,13 @@ T.AbstractButton {
 
         Rectangle {
             id: track
+            objectName: "track"
 
             implicitWidth: 36
             implicitHeight: 20
             radius: 10
-            color: control.checked ? Wemba.wmInk : Wemba.wmApfelD
+            // Off, the track and a light knob stay clear on a dark card too.
+            color: control.checked ? Wemba.wmInk : Wemba.wmApfelDD
 
             Behavior on color {
                 WembaEase {}
@@ -98,9 +100,10 @@ T.AbstractButton {
                     color: Qt.rgba(0, 0, 0, 0.2)
                 }
                 Rectangle {
+                    objectName: "knob"
                     anchors.fill: parent
                     radius: 8
-                    color: Wemba.wmSurface
+                    color: control.checked ? Wemba.wmSurface : Wemba.wmKnob
                 }
             }
         }

@@ -193,7 +193,8 @@ void FloatingTimerModel::update() {
         dotColour = QStringLiteral("wmStylo");
         dotIsRing = false;
     } else if (token && state == ClockState::paused) {
-        dotColour = QStringLiteral("wmApfelDD");
+        // As the line beside it: clearly there on either card, yet not the accent.
+        dotColour = QStringLiteral("wmMute");
         dotIsRing = false;
     }
 

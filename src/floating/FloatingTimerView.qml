@@ -76,10 +76,11 @@ Item {
 
                 Text {
                     id: bigTime
+                    objectName: "bigTime"
                     width: parent.width
                     text: timer.bigTime
                     color: Wemba[timer.bigTimeColour]
-                    font: Wemba.font(26, Wemba.Weight.Bold, true)
+                    font: Wemba.font(26, Wemba.Weight.Bold, true, -0.4)
                     // Shrinks down to 70 % before it is cut.
                     fontSizeMode: Text.HorizontalFit
                     minimumPointSize: font.pointSize * 0.7
@@ -123,14 +124,22 @@ Item {
                         border.color: Wemba[timer.dotColour]
                     }
 
+                    // Beside the "Set up" button the line is narrow: it shrinks a
+                    // little, by whole pixels (down to 10), before it is cut.
+                    TextMetrics {
+                        id: lineAtFullSize
+                        font: Wemba.font(12, Wemba.Weight.Medium, true)
+                        text: timer.secondaryText
+                    }
+
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 14
                         text: timer.secondaryText
                         color: Wemba[timer.secondaryColour]
-                        font: Wemba.font(12, Wemba.Weight.Medium, true)
+                        font: Wemba.font(Math.max(10, Math.min(12, Math.floor(12 * width / Math.max(1, lineAtFullSize.advanceWidth)))),
+                                         Wemba.Weight.Medium, true)
                         elide: Text.ElideRight
-                        maximumLineCount: 1
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }

@@ -6,16 +6,27 @@
 
 namespace {
 
-QPainterPath squares(const QBitArray& pixels, qreal pixel) {
+// The lit squares in device pixels, `cell` device pixels per grid pixel. Where a cell
+// is a whole number of device pixels (1.5 points at 200 %), every square covers whole
+// device pixels with a gap of at least one, so nothing is smeared by antialiasing;
+// otherwise the squares are 0.86 of a cell, centred in it.
+QPainterPath squares(const QBitArray& pixels, qreal cell) {
     QPainterPath path;
     if (pixels.size() < KD7Screen::width * KD7Screen::height)
         return path;
-    const qreal gap = KD7PixelCanvas::gapRatio * pixel;
-    const qreal side = pixel - gap;
+    const bool whole = cell >= 3 && qFuzzyCompare(cell, std::round(cell));
+    qreal gap = KD7PixelCanvas::gapRatio * cell;
+    qreal offset = gap / 2;
+    if (whole) {
+        cell = std::round(cell);
+        gap = std::max<qreal>(1, std::round(gap));
+        offset = std::floor(gap / 2);
+    }
+    const qreal side = cell - gap;
     for (int i = 0; i < KD7Screen::width * KD7Screen::height; ++i)
         if (pixels.testBit(i))
-            path.addRect((i % KD7Screen::width) * pixel + gap / 2,
-                         (i / KD7Screen::width) * pixel + gap / 2, side, side);
+            path.addRect((i % KD7Screen::width) * cell + offset,
+                         (i / KD7Screen::width) * cell + offset, side, side);
     return path;
 }
 
@@ -54,18 +65,17 @@ void boxBlur(QImage& image, int r, bool horizontal) {
     }
 }
 
-// Three box passes each way come close to a Gaussian whose deviation is the radius.
-QImage blurred(const QPainterPath& path, const QColor& colour, QSize size, qreal scale,
-               qreal radius) {
+// Three box passes each way come close to a Gaussian whose deviation is the radius
+// (in the path's device pixels).
+QImage blurred(const QPainterPath& path, const QColor& colour, QSize size, qreal radius) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
         p.fillPath(path, colour);
     }
-    const int r = std::max(1, static_cast<int>(std::lround(radius * scale)));
+    const int r = std::max(1, static_cast<int>(std::lround(radius)));
     for (int pass = 0; pass < 3; ++pass) {
         boxBlur(image, r, true);
         boxBlur(image, r, false);
@@ -112,20 +122,22 @@ void KD7PixelCanvas::dropGlow() {
 }
 
 void KD7PixelCanvas::paint(QPainter* painter) {
-    const QPainterPath path = squares(m_pixels, m_pixel);
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QPainterPath path = squares(m_pixels, m_pixel * scale);
     if (path.isEmpty())
         return;
-    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize size(std::ceil(width() * scale), std::ceil(height() * scale));
     if (size.isEmpty())
         return;
     if (m_glow.size() != size)
-        m_glow = blurred(path, m_colour, size, scale, glowRadiusRatio * m_pixel);
+        m_glow = blurred(path, m_colour, size, glowRadiusRatio * m_pixel * scale);
 
+    // Everything in device pixels, where the squares were laid out.
     painter->save();
+    painter->scale(1 / scale, 1 / scale);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setOpacity(glowOpacity);
-    painter->drawImage(QRectF(0, 0, size.width() / scale, size.height() / scale), m_glow);
+    painter->drawImage(QPointF(0, 0), m_glow);
     painter->setOpacity(fillOpacity);
     painter->fillPath(path, m_colour);
     painter->restore();

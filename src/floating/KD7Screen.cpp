@@ -201,15 +201,39 @@ KD7Screen::Face KD7Screen::face(const ClockReading& r) {
     return f;
 }
 
+namespace {
+
+// Left edge of the lit "OVER" block.
+int overBlockLeft() {
+    return KD7Screen::colRight - KD7Screen::textWidth(QStringLiteral("OVER")) - 3;
+}
+
+} // namespace
+
+int KD7Screen::bigScaleFor(const Face& f) {
+    // Rows 1 and 2 of the right column stand beside the big text at every scale.
+    qint64 columnLeft = colRight + 1;
+    const auto besides = [&columnLeft](qint64 left) { columnLeft = std::min(columnLeft, left); };
+    besides(f.over ? overBlockLeft() : colRight - wideWidth(f.label, 1) + 1);
+    if (!f.row2.isEmpty())
+        besides(colRight - wideWidth(f.row2, 1) + 1);
+    const qint64 room = columnLeft - bigGap - bigX;
+    if (wideWidth(f.big, bigScale) <= std::min<qint64>(bigMaxWidth, room))
+        return bigScale;
+    for (int scale = bigScale - 1; scale > 1; --scale)
+        if (wideWidth(f.big, scale) <= room)
+            return scale;
+    return 1;
+}
+
 KD7Screen::Grid KD7Screen::render(const Face& f) {
     Grid grid{};
-    const int scale = textWidth(f.big, bigScale) <= bigMaxWidth ? bigScale : 3;
-    draw(grid, bigX, bigY, f.big, scale);
+    draw(grid, bigX, bigY, f.big, bigScaleFor(f));
 
     if (f.over) {
         // A dark "OVER" on a lit block, the overtime below it.
         const int x = colRight - textWidth(QStringLiteral("OVER")) - 1;
-        fill(grid, x - 2, 0, colRight + 1, 11, true);
+        fill(grid, overBlockLeft(), 0, colRight + 1, 11, true);
         draw(grid, x, row1Y, QStringLiteral("OVER"), 1, false);
     } else {
         drawRight(grid, colRight, row1Y, f.label);

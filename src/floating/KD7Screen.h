@@ -19,6 +19,9 @@ inline constexpr int bigX = 0;
 inline constexpr int bigY = 2;
 inline constexpr int bigScale = 4;
 inline constexpr int bigMaxWidth = 88; // wider big text drops to scale 3
+// Dark columns at least between the big text and the right column's first two rows
+// beside it; a big text that would come closer drops a scale (down to 1).
+inline constexpr int bigGap = 4;
 inline constexpr int colRight = 127;
 inline constexpr int row1Y = 2;
 inline constexpr int row2Y = 13;
@@ -59,6 +62,8 @@ struct Face {
 };
 
 Face face(const ClockReading& reading);
+// The scale the big text is drawn at on this face's screen.
+int bigScaleFor(const Face& face);
 Grid render(const Face& face);
 Grid render(const ClockReading& reading);
 Grid render(const ClockStore& store);

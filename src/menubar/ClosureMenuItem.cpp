@@ -1,8 +1,6 @@
 #include "menubar/ClosureMenuItem.h"
 
-#include "design/Wemba.h"
-
-#include <QFontDatabase>
+#include <QApplication>
 #include <QKeySequence>
 
 ClosureMenuItem::ClosureMenuItem(const QString& title, const QString& shortcut, bool enabled,
@@ -26,10 +24,15 @@ void ClosureMenuItem::setEmphasised(bool emphasised) {
         setFont(QFont());
         return;
     }
-    // The design's bold face at the size of the menu's other items. Menus draw
-    // every item in the style's text colour, so the weight is what stands out.
-    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Menus draw every item in the style's text colour, so the weight is what
+    // stands out.
+    setFont(itemFont(Wemba::Weight::Bold));
+}
+
+QFont ClosureMenuItem::itemFont(Wemba::Weight weight) {
+    // The desktop's menu font (its general font where it names none).
+    const QFont system = QApplication::font("QMenu");
     const qreal pixels =
         system.pointSizeF() > 0 ? system.pointSizeF() * 96.0 / 72.0 : qreal(system.pixelSize());
-    setFont(Wemba::nsFont(Wemba::Weight::Bold, pixels));
+    return Wemba::nsFont(weight, pixels);
 }

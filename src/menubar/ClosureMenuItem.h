@@ -1,6 +1,9 @@
 #pragma once
 
+#include "design/Wemba.h"
+
 #include <QAction>
+#include <QFont>
 #include <functional>
 
 // A menu item that carries its own handler, run once each time it is chosen.
@@ -15,6 +18,9 @@ public:
 
     // Bold, for the one item that should stand out (an available update).
     void setEmphasised(bool emphasised);
+    // The design's face at the size the style gives menu items, so plain items
+    // and the drawn rows share one family.
+    static QFont itemFont(Wemba::Weight weight = Wemba::Weight::Medium);
     bool isEmphasised() const { return m_emphasised; }
 
 private:

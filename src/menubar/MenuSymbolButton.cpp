@@ -97,6 +97,9 @@ void MenuSymbolButton::paintEvent(QPaintEvent*) {
 
     const qreal alpha = isEnabled() ? 1.0 : disabledAlpha;
     const bool highlighted = isHighlighted();
+    // A faded accent fill still looks pressable: disabled, the primary button is
+    // drawn as a plain one.
+    const bool accent = m_primary && isEnabled();
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath box;
     box.addRoundedRect(shape, radius, radius);
@@ -106,7 +109,7 @@ void MenuSymbolButton::paintEvent(QPaintEvent*) {
         return colour;
     };
 
-    if (m_primary) {
+    if (accent) {
         painter.fillPath(box, faded((highlighted ? Wemba::styloD() : Wemba::stylo()).current()));
     } else {
         if (highlighted)
@@ -117,16 +120,16 @@ void MenuSymbolButton::paintEvent(QPaintEvent*) {
     if (showsFocusRing()) {
         // Inside the box, as the menu row leaves no room around it; on the accent
         // fill the ring is white so it still shows.
-        const qreal inset = m_primary ? 2 : 1.5;
+        const qreal inset = accent ? 2 : 1.5;
         QPainterPath ring;
         ring.addRoundedRect(shape.adjusted(inset, inset, -inset, -inset), radius - inset + 0.5,
                             radius - inset + 0.5);
-        painter.strokePath(ring, QPen(m_primary ? QColor(Qt::white) : Wemba::stylo().current(),
-                                      m_primary ? 1.5 : 2));
+        painter.strokePath(
+            ring, QPen(accent ? QColor(Qt::white) : Wemba::stylo().current(), accent ? 1.5 : 2));
     }
 
     // The 24-unit icon at 15 px, its 1.7-unit stroke scaled with it.
-    const QColor ink = m_primary ? QColor(Qt::white) : Wemba::ink().current();
+    const QColor ink = accent ? QColor(Qt::white) : Wemba::ink().current();
     const QPointF centre = shape.center();
     WembaIconShape::paint(painter, m_icon, centre - QPointF(iconBox / 2, iconBox / 2), iconBox,
                           faded(ink));

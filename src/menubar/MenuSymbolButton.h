@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 
 // One of the large buttons of the menu's control row: a stroked Wemba icon in a
-// rounded box, filled in the accent colour when it is the primary one.
+// rounded box, filled in the accent colour when it is the primary one and enabled.
 class MenuSymbolButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "clock/ClockStore.h"
 #include "design/WembaAppearance.h"
+#include "menubar/ClosureMenuItem.h"
 #include "menubar/PlainMenu.h"
 #include "menubar/TrayMenu.h"
 #include "menubar/TraySymbols.h"
@@ -12,9 +13,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QIcon>
 #include <QMenu>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <cstdio>
 
@@ -109,6 +108,7 @@ void StatusItemController::showFallback() {
     // Qt docks the icon as soon as an XEmbed tray appears, even a late one.
     m_fallback = new QSystemTrayIcon(this);
     m_fallbackMenu = std::make_unique<QMenu>();
+    m_fallbackMenu->setFont(ClosureMenuItem::itemFont());
     connect(m_fallbackMenu.get(), &QMenu::aboutToShow, this, [this] {
         PlainMenu::fill(*m_fallbackMenu,
                         PlainMenu::flatten(buildMenu(), WembaAppearance::instance().appearance()));
@@ -202,13 +202,10 @@ QColor StatusItemController::symbolColour() const {
 }
 
 void StatusItemController::applyIcon() {
-    const QList<QImage> images = TraySymbols::iconSet(m_lastSymbol, symbolColour());
     if (m_item)
-        m_item->setIcon(TraySymbols::iconName(m_lastSymbol), images);
-    if (m_fallback) {
-        QIcon icon;
-        for (const QImage& image : images)
-            icon.addPixmap(QPixmap::fromImage(image));
-        m_fallback->setIcon(icon);
-    }
+        m_item->setIcon(TraySymbols::iconName(m_lastSymbol),
+                        TraySymbols::iconSet(m_lastSymbol, symbolColour()));
+    // The XEmbed tray's icon window may have any size: drawn from the SVG at it.
+    if (m_fallback)
+        m_fallback->setIcon(TraySymbols::icon(m_lastSymbol, symbolColour()));
 }

@@ -50,6 +50,9 @@ QScreen* screenFor(QPoint at) {
 TrayMenu::TrayMenu(Builder build, QObject* parent)
     : QObject(parent), m_build(std::move(build)), m_menu(std::make_unique<QMenu>()) {
     m_menu->setMinimumWidth(MenuLayout::width);
+    // The header and the control row draw in the design's face; the plain items
+    // take the same family.
+    m_menu->setFont(ClosureMenuItem::itemFont());
     m_menu->setAccessibleName(QStringLiteral("Tiklo"));
 }
 

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 namespace TraySymbols {
@@ -150,12 +152,62 @@ QString iconThemePath(const QString& programFolder) {
 
 QList<QImage> iconSet(const QString& name, const QColor& colour) {
     QList<QImage> set;
-    for (int size : {22, 44}) {
+    for (int size : {16, 22, 24, 32, 44, 48, 64}) {
         const QImage symbol = image(name, colour, size);
         if (!symbol.isNull())
             set.append(symbol);
     }
     return set;
+}
+
+namespace {
+
+// Draws the symbol fresh from its SVG at each size asked for; nothing is scaled.
+class SymbolIconEngine : public QIconEngine {
+public:
+    SymbolIconEngine(QString name, QColor colour) : m_name(std::move(name)), m_colour(colour) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const int side = qMin(rect.width(), rect.height());
+        const QImage symbol = image(m_name, m_colour, qRound(side * ratio));
+        if (symbol.isNull())
+            return;
+        const QRectF target(rect.x() + (rect.width() - side) / 2.0,
+                            rect.y() + (rect.height() - side) / 2.0, side, side);
+        painter->drawImage(target, symbol);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // `size` is in device pixels already: QIcon multiplies by `scale` before asking.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override {
+        QPixmap pixmap =
+            QPixmap::fromImage(image(m_name, m_colour, qMin(size.width(), size.height())));
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = qMin(size.width(), size.height());
+        return {side, side};
+    }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(m_name, m_colour); }
+    QString key() const override { return QStringLiteral("TraySymbol"); }
+    bool isNull() override { return image(m_name, m_colour, 16).isNull(); }
+
+private:
+    QString m_name;
+    QColor m_colour;
+};
+
+} // namespace
+
+QIcon icon(const QString& name, const QColor& colour) {
+    return QIcon(new SymbolIconEngine(name, colour));
 }
 
 } // namespace TraySymbols

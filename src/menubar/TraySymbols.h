@@ -3,6 +3,7 @@
 #include "design/Wemba.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QStringList>
@@ -34,8 +35,12 @@ QColor panelTextColour(Wemba::Appearance appearance);
 // of a panel of this appearance.
 QColor symbolColour(const QColor& trayForeground, Wemba::Appearance panel);
 
-// The symbol at 22 and 44 px (the panel's size and its double) in `colour`.
+// The symbol at the sizes panels draw at (16 to 64 px, 22 and its double among
+// them) in `colour`, for hosts that take pixels and pick the nearest.
 QList<QImage> iconSet(const QString& name, const QColor& colour);
+// The symbol as an icon that renders the SVG at whatever size it is drawn at, in
+// device pixels, so an XEmbed tray of any size or scale gets it sharp.
+QIcon icon(const QString& name, const QColor& colour);
 // The same in the text colour of a panel of this appearance.
 QList<QImage> iconSet(const QString& name, Wemba::Appearance appearance);
 

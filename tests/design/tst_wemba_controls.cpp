@@ -1,5 +1,6 @@
 // The QML module: every file loads through `import Wemba`, and the controls
 // behave as drawn and as operated with pointer and keyboard in a real window.
+#include "Contrast.h"
 #include "WembaAppearance.h"
 #include "WembaButtonBody.h"
 #include "WembaQml.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -470,15 +472,35 @@ private slots:
     }
 
     // Disabled: 45 % opacity, and hovering changes neither fill, light nor size.
+    void disabledButtonIsDimAndInert_data() {
+        QTest::addColumn<Wemba::Appearance>("appearance");
+        QTest::newRow("light") << Wemba::Appearance::Light;
+        QTest::newRow("dark") << Wemba::Appearance::Dark;
+    }
+
+    // Disabled, a primary button loses the accent (a faded blue still reads as one to
+    // press): a neutral fill and the ink's label, faded, on the card.
     void disabledButtonIsDimAndInert() {
-        QQuickWindow* window = show("color: 'white'\n"
-                                    "WembaButton { objectName: 'button'; x: 40; y: 40; width: 200;"
+        QFETCH(Wemba::Appearance, appearance);
+        m_appearance->setAppearance(appearance);
+        QQuickWindow* window = show("color: Wemba.wmSurface\n"
+                                    "WembaButton { objectName: 'on'; x: 40; y: 40; width: 200;"
+                                    " text: 'Save' }\n"
+                                    "WembaButton { objectName: 'button'; x: 40; y: 100; width: 200;"
                                     " text: 'Save'; enabled: false }");
         QVERIFY(window);
         auto* button = find("button");
         auto* body = button->findChild<WembaButtonBody*>();
         QCOMPARE(button->opacity(), 0.45);
-        const QColor restingUnder = pixelAt(window, button->mapToScene(QPointF(50, 19)));
+        QCOMPARE(body->fillColor(), Wemba::apfelDD().resolve(appearance));
+        QCOMPARE(body->labelColor(), Wemba::ink().resolve(appearance));
+        // Where the label is not: the enabled one shows the accent, the disabled one
+        // a grey with no hue of it.
+        const QColor enabledFill = pixelAt(window, find("on")->mapToScene(QPointF(8, 19)));
+        const QColor restingUnder = pixelAt(window, button->mapToScene(QPointF(8, 19)));
+        QVERIFY2(enabledFill.hsvSaturation() > 100, qPrintable(enabledFill.name()));
+        QVERIFY2(restingUnder.hsvSaturation() < 40, qPrintable(restingUnder.name()));
+        QVERIFY(restingUnder != Wemba::surface().resolve(appearance)); // yet still a button
 
         QTest::mouseMove(window, button->mapToScene(QPointF(50, 19)).toPoint());
         QTest::mouseMove(window, button->mapToScene(QPointF(60, 20)).toPoint());
@@ -486,18 +508,20 @@ private slots:
         QVERIFY(!body->lit());
         QCOMPARE(body->zoom(), 1.0);
         QCOMPARE(button->scale(), 1.0);
-        QCOMPARE(body->fillColor(), Wemba::stylo().light());
-        QCOMPARE(pixelAt(window, button->mapToScene(QPointF(50, 19))), restingUnder);
+        QCOMPARE(pixelAt(window, button->mapToScene(QPointF(8, 19))), restingUnder);
 
         // Hovered while enabled, then disabled: the effects go with it.
         button->setEnabled(true);
+        QCOMPARE(body->labelColor(), QColor(Qt::white));
         QTest::mouseMove(window, button->mapToScene(QPointF(70, 19)).toPoint());
         QTRY_VERIFY(body->lit());
+        QCOMPARE(body->fillColor(), Wemba::styloD().resolve(appearance));
         button->setEnabled(false);
         QVERIFY(!body->lit());
         QCOMPARE(body->zoom(), 1.0);
         QTRY_COMPARE(button->scale(), 1.0);
         QCOMPARE(button->opacity(), 0.45);
+        QCOMPARE(body->fillColor(), Wemba::apfelDD().resolve(appearance));
     }
 
     // Return runs the default button unless another button has the focus;
@@ -679,6 +703,48 @@ private slots:
         toggle->forceActiveFocus();
         QTest::keyClick(window, Qt::Key_Space);
         QVERIFY(toggle->property("checked").toBool());
+    }
+
+    void switchOffIsClearOnTheCard_data() {
+        QTest::addColumn<Wemba::Appearance>("appearance");
+        QTest::newRow("light") << Wemba::Appearance::Light;
+        QTest::newRow("dark") << Wemba::Appearance::Dark;
+    }
+
+    // Off, the track stands apart from the card and the knob from the track, in
+    // either appearance; on, the knob from the inked track.
+    void switchOffIsClearOnTheCard() {
+        QFETCH(Wemba::Appearance, appearance);
+        m_appearance->setAppearance(appearance);
+        QQuickWindow* window = show("color: Wemba.wmSurface\n"
+                                    "WembaSwitch { objectName: 'switch'; x: 10; y: 10; width: 300;"
+                                    " text: 'Open at login' }");
+        QVERIFY(window);
+        auto* toggle = find("switch");
+        QQuickItem* track = findItem(QStringLiteral("track"));
+        QQuickItem* knob = findItem(QStringLiteral("knob"));
+        QVERIFY(track && knob);
+        const auto seen = [&] {
+            const QImage image = window->grabWindow();
+            const auto at = [&](QQuickItem* item, QPointF p) {
+                return image.pixelColor(item->mapToScene(p).toPoint());
+            };
+            const bool on = toggle->property("checked").toBool();
+            // The track's far end from the knob, mid-height.
+            const QPointF bare(on ? 6 : track->width() - 6, track->height() / 2);
+            return std::tuple{at(track, bare), at(knob, QPointF(8, 8)), image.pixelColor(5, 5)};
+        };
+        const auto [offTrack, offKnob, card] = seen();
+        QCOMPARE(card, Wemba::surface().resolve(appearance));
+        QVERIFY2(contrastRatio(offTrack, card) >= 1.5, qPrintable(offTrack.name()));
+        QVERIFY2(contrastRatio(offKnob, offTrack) >= 1.5, qPrintable(offKnob.name()));
+
+        toggle->setProperty("checked", true);
+        QTRY_COMPARE(knob->mapToItem(track, QPointF(0, 0)).x(), track->width() - 18);
+        // The track's colour eases in.
+        QTRY_COMPARE(std::get<0>(seen()), Wemba::ink().resolve(appearance));
+        const auto [onTrack, onKnob, cardAgain] = seen();
+        QVERIFY2(contrastRatio(onKnob, onTrack) >= 3, qPrintable(onKnob.name()));
     }
 
     void textFieldSubmitsAndHides() {

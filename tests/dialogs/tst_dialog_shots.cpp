@@ -1,5 +1,6 @@
 // dialog-shots writes a light and a dark PNG of every clock dialog, also on a
-// screen of the size it is given, where the forms scroll.
+// screen of the size it is given, where the forms scroll; and with --all every set
+// of every surface at 100 % and 200 %.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -74,6 +75,87 @@ private slots:
             QVERIFY(form != end);
         }
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("discard-light-end.png"))));
+    }
+
+    // --all writes every set at 100 % and 200 %, light and dark, into the build
+    // tree's shots/surfaces (kept for review after a CI run): the same files at both scales,
+    // each at 200 % exactly twice as wide and high, and nothing of a set missing.
+    void writesEverySetAtBothScales() {
+        QDir shots(QStringLiteral(SHOTS_DIR));
+        QVERIFY(shots.removeRecursively());
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        env.remove(QStringLiteral("DISPLAY"));
+        tool.setProcessEnvironment(env);
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(DIALOG_SHOTS), {QStringLiteral("--all"), shots.path()});
+        QVERIFY(tool.waitForFinished(170000));
+        const QByteArray output = tool.readAll();
+        QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+                 output.constData());
+
+        const QDir single(shots.filePath(QStringLiteral("100")));
+        const QDir twice(shots.filePath(QStringLiteral("200")));
+        const QStringList files = single.entryList({QStringLiteral("*.png")}, QDir::Files);
+        QCOMPARE(twice.entryList({QStringLiteral("*.png")}, QDir::Files), files);
+        for (const QString& file : files) {
+            const QImage a(single.filePath(file));
+            const QImage b(twice.filePath(file));
+            QVERIFY2(!a.isNull() && !b.isNull(), qPrintable(file));
+            QVERIFY2(b.size() == a.size() * 2, qPrintable(QStringLiteral("%1: %2x%3 and %4x%5")
+                                                              .arg(file)
+                                                              .arg(a.width())
+                                                              .arg(a.height())
+                                                              .arg(b.width())
+                                                              .arg(b.height())));
+        }
+
+        // Every state of every set, light and dark.
+        QStringList wanted;
+        const auto both = [&wanted](const QString& stem) {
+            wanted << stem + QStringLiteral("-light.png") << stem + QStringLiteral("-dark.png");
+        };
+        for (const char* dialog :
+             {"stop-form", "stop-form-offline", "kept-press", "break-regulation",
+              "break-regulation-obligatory", "break-regulation-no-remedy", "discard",
+              "backdate-running", "backdate-idle", "update-prompt", "update-failed"})
+            both(QString::fromLatin1(dialog));
+        for (const char* menu : {"no-token", "idle", "running", "overtime", "paused", "waiting",
+                                 "unknown", "error", "update", "pending-start", "pending-stop"})
+            both(QStringLiteral("menu-") + QString::fromLatin1(menu));
+        for (const char* state :
+             {"no-token", "idle", "idle-unknown", "running", "overtime", "paused", "waiting",
+              "unknown", "busy", "notice", "error-notice", "error", "long-notice", "long-time",
+              "pending-start", "pending-stop", "huge-time"})
+            for (const char* style : {"standard", "kd7"})
+                both(QStringLiteral("floating-%1-%2")
+                         .arg(QLatin1String(state), QLatin1String(style)));
+        both(QStringLiteral("floating-running-kd7-white"));
+        for (const char* state : {"no-token", "checking", "connected", "connected-error", "editing",
+                                  "kd7", "reminder-off", "feedback"})
+            both(QStringLiteral("settings-") + QString::fromLatin1(state));
+        for (const char* state : {"idle", "running", "overtime", "paused", "waiting", "attention"})
+            both(QStringLiteral("tray-") + QString::fromLatin1(state));
+        for (const QString& file : std::as_const(wanted))
+            QVERIFY2(files.contains(file), qPrintable(file + " is missing"));
+    }
+
+    void refusesAScaleItCannotRead_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no number") << QStringList{"--scale", "big", "/tmp"};
+        QTest::newRow("below 1") << QStringList{"--scale", "0.5", "/tmp"};
+        QTest::newRow("with --all") << QStringList{"--scale", "2", "--all", "/tmp"};
+    }
+    void refusesAScaleItCannotRead() {
+        QFETCH(QStringList, arguments);
+        QProcess tool;
+        tool.start(QStringLiteral(DIALOG_SHOTS), arguments);
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 2);
+        QVERIFY(tool.readAllStandardError().contains("dialog-shots --all DIR"));
     }
 
     void refusesAScreenItCannotRead() {

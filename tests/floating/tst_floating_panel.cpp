@@ -5,6 +5,7 @@
 #include "floating/FloatingPlacement.h"
 #include "platform/UserDefaults.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <qpa/qplatformnativeinterface.h>
 
 using namespace std::chrono_literals;
@@ -350,6 +352,35 @@ private slots:
         QCOMPARE(buttons[0]->isVisible(), true);
         QTest::mouseClick(panel->panel(), Qt::LeftButton, {}, centreInWindow(buttons[0]));
         QCOMPARE(calls.commands, QStringList{QStringLiteral("openSettings")});
+    }
+
+    // Beside "Set up" the line under the big time stays whole; the big time is set
+    // 0.4 tighter than the font's own spacing.
+    void theSetUpCardsTextsStayWhole() {
+        auto panel = makePanel();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel->panel()));
+        QList<QQuickItem*> texts;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->metaObject()->indexOfProperty("truncated") >= 0 && item->isVisible())
+                texts.append(item);
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(panel->content());
+        QStringList shown;
+        for (QQuickItem* text : std::as_const(texts)) {
+            shown << text->property("text").toString();
+            QVERIFY2(!text->property("truncated").toBool(),
+                     qPrintable(text->property("text").toString()));
+        }
+        QVERIFY2(shown.contains(QStringLiteral("Add your Timebutler token")),
+                 qPrintable(shown.join(u'|')));
+        auto* big = panel->content()->findChild<QQuickItem*>(QStringLiteral("bigTime"));
+        QVERIFY(big);
+        // Kept in 26.6 fixed point.
+        QVERIFY(qAbs(big->property("font").value<QFont>().letterSpacing() + 0.4) < 1.0 / 64);
+        QCOMPARE(big->property("font").value<QFont>().letterSpacingType(), QFont::AbsoluteSpacing);
     }
 
     void theRunningClocksButtonsPauseAndStop() {

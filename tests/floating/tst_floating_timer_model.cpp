@@ -1,5 +1,6 @@
 // What the standard floating timer shows in every state of a real store against the
 // simulator, and that it tells the view only what really changed.
+#include "../design/Contrast.h"
 #include "StoreFixture.h"
 #include "clock/Prefs.h"
 #include "design/Wemba.h"
@@ -237,6 +238,13 @@ private:
         return std::nullopt;
     }
 
+    static QColor paletteColour(const QString& name, Wemba::Appearance look) {
+        for (const Wemba::NamedPair& entry : Wemba::palette())
+            if (name == QLatin1String(entry.name))
+                return entry.pair().resolve(look);
+        return {};
+    }
+
     void verifyNoTokenLook(const FloatingTimerModel& model) {
         QCOMPARE(model.bigTime(), QStringLiteral("Tiklo"));
         QCOMPARE(model.bigTimeColour(), QStringLiteral("wmMute"));
@@ -310,7 +318,7 @@ private slots:
                            "Stop 'Stop and save' ghost disabled stop"}
             << drag;
         QTest::newRow("paused") << Scene::Paused << "1:23:45" << ink << ""
-                                << "wmApfelDD"
+                                << "wmMute"
                                 << "Break · 0:12:34" << mute << Controls::Buttons
                                 << QStringList{"Play 'Resume' primary enabled resume",
                                                "Stop 'Stop and save' ghost enabled stop"}
@@ -369,6 +377,16 @@ private slots:
         QCOMPARE(model.dotIsRing(), dot == QStringLiteral("ring"));
         QCOMPARE(model.dotColour(),
                  dot == QStringLiteral("ring") ? QStringLiteral("wmLine2") : dot);
+        // A filled dot tells the state: it shows on the card, light and dark (3:1, as
+        // for any part of a control that carries meaning).
+        if (!model.dotIsRing()) {
+            for (Wemba::Appearance look : {Wemba::Appearance::Light, Wemba::Appearance::Dark}) {
+                const QColor card = Wemba::surface().resolve(look);
+                const QColor seen = over(paletteColour(model.dotColour(), look), card);
+                QVERIFY2(contrastRatio(seen, card) >= 3,
+                         qPrintable(model.dotColour() + " " + seen.name()));
+            }
+        }
         QCOMPARE(model.secondaryText(), secondary);
         QCOMPARE(model.secondaryColour(), secondaryColour);
         QCOMPARE(model.controls(), controls);

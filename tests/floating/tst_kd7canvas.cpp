@@ -16,6 +16,7 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 using namespace std::chrono_literals;
 using Scripted = TimebutlerSim::Scripted;
@@ -136,8 +137,8 @@ private slots:
         QVERIFY(centre.alpha() >= qRound(0.92 * 255)); // the fill over its own glow
     }
 
-    // A lone lit pixel: a square of 0.86 of the cell, a faint glow around it, nothing
-    // further out.
+    // A lone lit pixel where a cell is whole device pixels (10 here): a square over
+    // whole pixels with a one-pixel dark gap, a faint glow around it, nothing further out.
     void aLonePixelHasItsSquareGapAndGlow() {
         Grid grid{};
         light(grid, 10, 10);
@@ -148,14 +149,65 @@ private slots:
 
         const int inside = alpha(105, 105);
         QVERIFY(inside >= qRound(0.92 * 255));
-        QCOMPARE(alpha(101, 101), inside); // the square reaches 0.7 of a point from the edge
-        QVERIFY(alpha(100, 105) < inside); // the dark gap to the left, partly covered
-        QVERIFY(alpha(119, 105) < inside); // and between the two lit neighbours
-        QVERIFY(alpha(120, 105) < inside);
-        const int glow = alpha(105, 97); // outside the cell, above it
+        const auto full = [&](int x, int y) { return qAbs(alpha(x, y) - inside) <= 2; };
+        QVERIFY(full(100, 100));                // the square starts on the cell's first pixel
+        QVERIFY(full(108, 108));                // and is 9 of its 10 pixels wide
+        QVERIFY(alpha(109, 105) < inside - 20); // the dark gap to the right neighbour
+        QVERIFY(full(110, 105));
+        QVERIFY(alpha(119, 105) < inside - 20); // and after it
+        QVERIFY(alpha(105, 109) < inside - 20); // and below
+        const int glow = alpha(105, 97);        // outside the cell, above it
         QVERIFY2(glow > 0 && glow < qRound(0.55 * 255), qPrintable(QString::number(glow)));
         QCOMPARE(alpha(105, 50), 0);
         QCOMPARE(alpha(300, 105), 0);
+    }
+
+    // The squares of the floating view's 1.5 points: at 200 % a cell is 3 device
+    // pixels and its square covers 2 x 2 of them fully, none partly; where a cell is no
+    // whole number of pixels (100 %, 300 %) the square's edges are antialiased.
+    void squaresKeepToDevicePixels_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<bool>("crisp");
+        QTest::newRow("100 %") << 1.0 << false;
+        QTest::newRow("200 %") << 2.0 << true;
+        QTest::newRow("300 %") << 3.0 << false;
+    }
+    void squaresKeepToDevicePixels() {
+        QFETCH(qreal, ratio);
+        QFETCH(bool, crisp);
+        Grid grid{};
+        light(grid, 20, 10);
+        auto canvas = canvasFor(grid, 1.5, KD7Colour(KD7Colour::blue).lit());
+        QImage image(QSize(192, 48) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            canvas->paint(&painter);
+        }
+        // The cell's device pixels: fully lit, glow only (at most 0.55), or partly lit.
+        const double cell = 1.5 * ratio;
+        int full = 0, part = 0, fullest = 0;
+        QList<int> alphas;
+        for (int y = int(std::floor(10 * cell)); y < int(std::ceil(11 * cell)); ++y)
+            for (int x = int(std::floor(20 * cell)); x < int(std::ceil(21 * cell)); ++x)
+                alphas << qAlpha(image.pixel(x, y));
+        for (int a : std::as_const(alphas))
+            fullest = std::max(fullest, a);
+        for (int a : std::as_const(alphas)) {
+            if (a == fullest)
+                ++full;
+            else if (a > qRound(0.55 * 255))
+                ++part;
+        }
+        if (crisp) {
+            QVERIFY(fullest >= qRound(0.9 * 255));
+            QCOMPARE(full, 4);
+            QCOMPARE(part, 0);
+        } else {
+            // Not the crisp pattern: fewer full pixels, or edges partly lit.
+            QVERIFY2(full < 4 || part > 0, qPrintable(QStringLiteral("%1 %2").arg(full).arg(part)));
+        }
     }
 
     void nothingLitDrawsNothing() {

@@ -280,6 +280,84 @@ private slots:
         r.workSeconds = work;
         QCOMPARE(litBox(KD7Screen::render(r), 0, 0, 96, 31), box);
     }
+
+    // From 100 hours on the big text is as wide as the right column allows: it keeps
+    // at least bigGap dark columns before the column's rows beside it, dropping a
+    // scale where it must, and is as big as that allows. Checked on the grid: the
+    // screen with the big text against the same screen without it.
+    void theBigTextKeepsClearOfTheRightColumn_data() {
+        QTest::addColumn<ClockReading>("reading");
+        QTest::addColumn<int>("scale");
+        ClockReading running = reading("running");
+        running.workStart = local(7, 40);
+        running.workSeconds = 100 * 3600;
+        QTest::newRow("running 100:00") << running << 3;
+        ClockReading over = running;
+        over.overtimeSeconds = 92 * 3600;
+        QTest::newRow("running 100:00, 92 hours over") << over << 3;
+        over.workSeconds = 123 * 3600 + 45 * 60;
+        over.overtimeSeconds = 115 * 3600 + 45 * 60;
+        QTest::newRow("running 123:45, 115 hours over") << over << 2;
+        ClockReading paused = reading("paused");
+        paused.workSeconds = 100 * 3600;
+        paused.breakSeconds = 14 * 60;
+        QTest::newRow("paused 100:00") << paused << 3;
+        paused.breakSeconds = 10 * 3600;
+        QTest::newRow("paused 100:00, 10 hours of break") << paused << 2;
+        ClockReading waiting = reading("waiting");
+        waiting.workSeconds = 1000 * 3600;
+        QTest::newRow("waiting 1000:00") << waiting << 2;
+        ClockReading huge = running;
+        huge.workSeconds = 12345 * 3600 + 6 * 60;
+        QTest::newRow("running 12345:06") << huge << 2;
+        huge.workSeconds = qint64(1234567) * 3600;
+        QTest::newRow("running 1234567:00") << huge << 1;
+    }
+    void theBigTextKeepsClearOfTheRightColumn() {
+        QFETCH(ClockReading, reading);
+        QFETCH(int, scale);
+        const KD7Screen::Face face = KD7Screen::face(reading);
+        QCOMPARE(KD7Screen::bigScaleFor(face), scale);
+        KD7Screen::Face column = face;
+        column.big.clear();
+        const Grid all = KD7Screen::render(face);
+        const Grid rest = KD7Screen::render(column);
+        // Row by row over the big text's height, its last lit column against the
+        // first lit column of the rest.
+        int bigRows = 0;
+        for (int y = 0; y < KD7Screen::height; ++y) {
+            int bigRight = -1, columnLeft = KD7Screen::width;
+            for (int x = 0; x < KD7Screen::width; ++x) {
+                const int i = y * KD7Screen::width + x;
+                if (all[i] && !rest[i])
+                    bigRight = x;
+                if (rest[i])
+                    columnLeft = std::min(columnLeft, x);
+            }
+            if (bigRight < 0)
+                continue;
+            ++bigRows;
+            QVERIFY2(columnLeft - bigRight - 1 >= KD7Screen::bigGap,
+                     qPrintable(QStringLiteral("row %1: big text to %2, column from %3\n")
+                                    .arg(y)
+                                    .arg(bigRight)
+                                    .arg(columnLeft) +
+                                gridText(all)));
+        }
+        QVERIFY(bigRows > 0);
+        // One scale larger would have come too close (or past 88 pixels for scale 4).
+        const int larger = scale + 1;
+        const int largerRight = KD7Screen::bigX + KD7Screen::textWidth(face.big, larger) - 1;
+        int columnLeft = KD7Screen::width;
+        for (int y = KD7Screen::bigY; y < std::min(KD7Screen::height, KD7Screen::bigY + 7 * larger);
+             ++y)
+            for (int x = 0; x < KD7Screen::width; ++x)
+                if (rest[y * KD7Screen::width + x])
+                    columnLeft = std::min(columnLeft, x);
+        QVERIFY(columnLeft - largerRight - 1 < KD7Screen::bigGap ||
+                (larger == KD7Screen::bigScale &&
+                 KD7Screen::textWidth(face.big, larger) > KD7Screen::bigMaxWidth));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKD7Screen)

@@ -41,11 +41,6 @@ void expectColour(const QColor& actual, const QColor& expected, int alphaToleran
              qPrintable(actual.name() + QStringLiteral(" expected ") + expected.name()));
 }
 
-QColor withAlpha(QColor c, qreal factor) {
-    c.setAlphaF(float(c.alphaF() * factor));
-    return c;
-}
-
 void enter(QWidget& widget) {
     const QPointF centre = QRectF(widget.rect()).center();
     QEnterEvent event(centre, widget.mapToGlobal(centre), widget.mapToGlobal(centre));
@@ -117,16 +112,19 @@ private slots:
         QTest::addColumn<QColor>("expected");
         for (const auto& [appearance, name] : {std::pair{Wemba::Appearance::Light, "light"},
                                                std::pair{Wemba::Appearance::Dark, "dark"}}) {
-            const auto tag = [label = name](const char* what) { return QByteArray(what) + ' ' + label; };
+            const auto tag = [label = name](const char* what) {
+                return QByteArray(what) + ' ' + label;
+            };
             const QColor stylo = Wemba::stylo().resolve(appearance);
             const QColor styloD = Wemba::styloD().resolve(appearance);
             const QColor hover = Wemba::hover().resolve(appearance);
             QTest::newRow(tag("primary")) << appearance << true << true << false << stylo;
             QTest::newRow(tag("primary hovered")) << appearance << true << true << true << styloD;
+            // Disabled, the accent goes: drawn as a plain button.
             QTest::newRow(tag("primary disabled"))
-                << appearance << true << false << false << withAlpha(stylo, 0.38);
+                << appearance << true << false << false << QColor(0, 0, 0, 0);
             QTest::newRow(tag("primary disabled hovered"))
-                << appearance << true << false << true << withAlpha(stylo, 0.38);
+                << appearance << true << false << true << QColor(0, 0, 0, 0);
             QTest::newRow(tag("plain"))
                 << appearance << false << true << false << QColor(0, 0, 0, 0);
             QTest::newRow(tag("plain hovered")) << appearance << false << true << true << hover;

@@ -296,8 +296,9 @@ private slots:
                           QStringLiteral("-symbolic")));
         // This test program has no icons beside it: hosts look in their own theme.
         QCOMPARE(host->itemProperty(QStringLiteral("IconThemePath")), QVariant(QString()));
+        // Every size panels draw at, for hosts that take pixels.
         const QList<QImage> images = host->iconPixmap();
-        QCOMPARE(images.size(), 2);
+        QCOMPARE(images.size(), 7);
         const QRgb colour = tray->symbolColour().rgb();
         for (const QImage& image : images) {
             bool drawn = false;

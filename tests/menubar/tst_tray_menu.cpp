@@ -11,6 +11,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenu>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -106,6 +108,61 @@ QAction* actionNamed(QMenu* menu, const QString& key) {
 QRect screenArea() {
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
+
+// A paint device that keeps the font and text of everything drawn on it as text.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Run {
+        QString family;
+        QString text;
+    };
+
+    explicit TextRecorder(QSize size) : m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<Run>& runs() const { return m_engine.runs; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override {
+            runs.append({item.font().family(), item.text()});
+        }
+        Type type() const override { return User; }
+        QList<Run> runs;
+    };
+    mutable Engine m_engine;
+    QSize m_size;
+};
 
 void drainQueue() {
     bool done = false;
@@ -493,6 +550,32 @@ private slots:
         else
             QVERIFY2(background.lightness() > 180, qPrintable(background.name()));
         WembaAppearance::instance().setSource(std::make_unique<WembaFixedAppearance>());
+    }
+
+    // The header, the plain items (an emphasised one and the shortcuts too) draw their
+    // texts in one family: the design's.
+    void everyRowDrawsInOneFamily() {
+        Fixture f;
+        TrayMenu tray(nullptr);
+        tray.setContent(f.content());
+        QMenu* menu = tray.menu();
+        menu->ensurePolished();
+        menu->adjustSize();
+        TextRecorder recorder(menu->size());
+        menu->render(&recorder);
+
+        const QString family = Wemba::nsFont(Wemba::Weight::Medium, 13).family();
+        QStringList texts;
+        for (const TextRecorder::Run& run : recorder.runs()) {
+            texts << run.text;
+            QVERIFY2(run.family == family,
+                     qPrintable(
+                         QStringLiteral("\"%1\" in %2, not %3").arg(run.text, run.family, family)));
+        }
+        const QString all = texts.join(u' ');
+        for (const char* shown : {"Working", "since 8:12", "KD-7", "Forgot to clock in…",
+                                  "Update to Tiklo 1.2…", "Ctrl+Q"})
+            QVERIFY2(all.contains(QString::fromUtf8(shown)), qPrintable(shown + (" in " + all)));
     }
 
     void paletteFollowsTheAppearance() {

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -378,6 +380,42 @@ private slots:
             QVERIFY(coverage(image, expected).onlyColour);
     }
 
+    // The icon an XEmbed tray draws is rendered from the SVG at the size and scale it
+    // is drawn at, not scaled from one of a few pictures.
+    void iconDrawsAtTheHostsSize_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qreal>("ratio");
+        for (int size : {16, 22, 24, 37})
+            for (qreal ratio : {1.0, 2.0})
+                QTest::addRow("%d at %g", size, ratio) << size << ratio;
+    }
+    void iconDrawsAtTheHostsSize() {
+        QFETCH(int, size);
+        QFETCH(qreal, ratio);
+        const QString name = QStringLiteral("hourglass");
+        const QColor colour(0xF2, 0xF2, 0xF2);
+        const QIcon icon = TraySymbols::icon(name, colour);
+        QVERIFY(!icon.isNull());
+        const QImage exact = TraySymbols::image(name, colour, qRound(size * ratio));
+
+        const QPixmap pixmap = icon.pixmap(QSize(size, size), ratio);
+        QCOMPARE(pixmap.devicePixelRatio(), ratio);
+        QImage drawn = pixmap.toImage().convertToFormat(exact.format());
+        drawn.setDevicePixelRatio(1);
+        QCOMPARE(drawn, exact);
+
+        // As QSystemTrayIcon paints it into its icon window.
+        QImage window(QSize(size, size) * ratio, QImage::Format_ARGB32_Premultiplied);
+        window.setDevicePixelRatio(ratio);
+        window.fill(Qt::transparent);
+        {
+            QPainter painter(&window);
+            icon.paint(&painter, QRect(0, 0, size, size));
+        }
+        window.setDevicePixelRatio(1);
+        QCOMPARE(window, exact);
+    }
+
     void iconSet_data() {
         QTest::addColumn<Wemba::Appearance>("appearance");
         QTest::newRow("light") << Wemba::Appearance::Light;
@@ -388,14 +426,22 @@ private slots:
         QFETCH(Wemba::Appearance, appearance);
         const QList<QImage> set =
             TraySymbols::iconSet(QStringLiteral("cup.and.saucer.fill"), appearance);
-        QCOMPARE(set.size(), 2);
-        QCOMPARE(set[0].size(), QSize(22, 22));
-        QCOMPARE(set[1].size(), QSize(44, 44));
+        // The sizes panels use, 22 and its double among them, so a host that takes
+        // pixels finds its own.
+        QList<int> sizes;
+        for (const QImage& image : set) {
+            QCOMPARE(image.width(), image.height());
+            QCOMPARE(image,
+                     TraySymbols::image(QStringLiteral("cup.and.saucer.fill"),
+                                        TraySymbols::panelTextColour(appearance), image.width()));
+            sizes << image.width();
+        }
+        QCOMPARE(sizes, (QList<int>{16, 22, 24, 32, 44, 48, 64}));
         const QColor colour = TraySymbols::panelTextColour(appearance);
         for (const QImage& image : set)
             QVERIFY(coverage(image, colour).onlyColour);
     }
 };
 
-QTEST_GUILESS_MAIN(TraySymbolsTest)
+QTEST_MAIN(TraySymbolsTest)
 #include "tst_tray_symbols.moc"

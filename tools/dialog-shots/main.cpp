@@ -20,9 +20,17 @@
 // with opening at login in a temporary folder; also inside scripts/test-session.sh.
 // Where the window or a dialog scrolls on the screen, <name>-end.png shows it
 // scrolled to the end as well.
+// dialog-shots --tray DIR: writes tray-<state>-<light|dark>.png of each tray symbol as
+// an XEmbed tray draws it, at 16, 22, 32 and 48 points side by side on the panel's
+// colour.
 // dialog-shots --screen WxH DIR (or --screen WxH --settings DIR) shoots on a screen
 // of that size (the offscreen platform's own configuration; QT_QPA_PLATFORM=
 // offscreen:configfile=FILE works too), with QT_SCALE_FACTOR as the app has it.
+// dialog-shots --scale F … shoots at that scale (QT_SCALE_FACTOR=F): --scale 2 is
+// 200 %, every PNG twice as wide and high.
+// dialog-shots --all DIR: every set above (dialogs, menus, floating timer, settings,
+// tray symbols) at 100 % and 200 % into DIR/100 and DIR/200, each by a run of this
+// tool of its own; inside scripts/test-session.sh, as --floating and --settings.
 #include "ManualTimeSource.h"
 #include "TimebutlerSim.h"
 #include "WembaAppearance.h"
@@ -36,6 +44,7 @@
 #include "floating/FloatingPanelController.h"
 #include "menubar/StatusMenu.h"
 #include "menubar/TrayMenu.h"
+#include "menubar/TraySymbols.h"
 #include "platform/Autostart.h"
 #include "platform/UserDefaults.h"
 #include "service/Keychain.h"
@@ -52,6 +61,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPainter>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -398,6 +409,48 @@ int writeMenuShots(const QDir& dir) {
             const QString file = dir.filePath(QStringLiteral("menu-") + state + QLatin1Char('-') +
                                               QLatin1String(suffix) + ".png");
             if (!TrayMenu::render(sampleMenu(state)).save(file)) {
+                std::fprintf(stderr, "dialog-shots: could not write %s\n", qPrintable(file));
+                ++failures;
+            } else {
+                std::printf("%s\n", qPrintable(file));
+            }
+        }
+    }
+    return failures;
+}
+
+// Each tray symbol as QSystemTrayIcon draws it (QIcon::paint into the icon window) at
+// the sizes trays give their icons, on the panel's colour, in the panel's text colour.
+int writeTrayShots(const QDir& dir) {
+    constexpr int sizes[] = {16, 22, 32, 48};
+    constexpr int gap = 8;
+    int width = gap;
+    for (int size : sizes)
+        width += size + gap;
+    const int height = sizes[std::size(sizes) - 1] + 2 * gap;
+    const qreal ratio = qApp->devicePixelRatio();
+    int failures = 0;
+    const std::pair<Wemba::Appearance, const char*> looks[] = {
+        {Wemba::Appearance::Light, "light"},
+        {Wemba::Appearance::Dark, "dark"},
+    };
+    for (const auto& [which, suffix] : looks) {
+        for (const QString& name : TraySymbols::names()) {
+            QImage image(QSize(width, height) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Wemba::surface().resolve(which));
+            {
+                QPainter painter(&image);
+                const QIcon icon = TraySymbols::icon(name, TraySymbols::panelTextColour(which));
+                int x = gap;
+                for (int size : sizes) {
+                    icon.paint(&painter, QRect(x, (height - size) / 2, size, size));
+                    x += size + gap;
+                }
+            }
+            const QString file = dir.filePath(
+                QStringLiteral("tray-%1-%2.png").arg(TraySymbols::state(name), suffix));
+            if (!image.save(file)) {
                 std::fprintf(stderr, "dialog-shots: could not write %s\n", qPrintable(file));
                 ++failures;
             } else {
@@ -953,6 +1006,9 @@ int usage() {
                          "       dialog-shots --show-floating STATE [STYLE]\n"
                          "       dialog-shots --settings DIR\n"
                          "       dialog-shots --screen WxH --settings DIR\n"
+                         "       dialog-shots --tray DIR\n"
+                         "       dialog-shots --scale F [--menu|--floating|--settings|--tray] DIR\n"
+                         "       dialog-shots --all DIR\n"
                          "Writes <dialog>-light.png and <dialog>-dark.png for every clock dialog "
                          "into DIR, or shows one dialog on the desktop; with --menu writes "
                          "menu-<state>-light.png and menu-<state>-dark.png of the tray menu, or "
@@ -964,7 +1020,10 @@ int usage() {
                          "scrolled to the end too. --screen 1366x768 shoots on a screen of that "
                          "size (Qt's offscreen platform configuration; "
                          "QT_QPA_PLATFORM=offscreen:configfile=FILE is taken as it is, and "
-                         "QT_SCALE_FACTOR=2 scales as in the app).\n"
+                         "QT_SCALE_FACTOR=2 scales as in the app). With --tray writes "
+                         "tray-<state>-<light|dark>.png of the tray symbols at the sizes trays "
+                         "draw them. --scale 2 shoots at 200 %%. --all writes every set at 100 %% "
+                         "and 200 %% into DIR/100 and DIR/200.\n"
                          "Dialogs:");
     for (const Shot& shot : shots())
         std::fprintf(stderr, " %s", qPrintable(shot.name));
@@ -1006,20 +1065,81 @@ QDir outputFolder(const char* path, bool& ok) {
     return dir;
 }
 
+// The sets --all writes, each by a run of its own: the mode's option (none for the
+// dialogs).
+const char* const allModes[] = {nullptr, "--menu", "--floating", "--settings", "--tray"};
+
+// Every set at 100 % and 200 % into DIR/100 and DIR/200; the number of runs that failed.
+int writeAll(const QString& program, const QDir& dir) {
+    // The same screen of 800 x 600 points at both scales (the offscreen platform's
+    // own size), so what fits at 100 % fits at 200 % too.
+    struct Scale {
+        const char* factor;
+        const char* screen;
+        const char* folder;
+    };
+    const Scale scales[] = {{"1", "800x600", "100"}, {"2", "1600x1200", "200"}};
+    int failures = 0;
+    for (const auto& [scale, screen, folder] : scales) {
+        for (const char* mode : allModes) {
+            QStringList arguments{QStringLiteral("--scale"), QString::fromLatin1(scale),
+                                  QStringLiteral("--screen"), QString::fromLatin1(screen)};
+            if (mode)
+                arguments << QString::fromLatin1(mode);
+            arguments << dir.filePath(QString::fromLatin1(folder));
+            QProcess run;
+            run.setProcessChannelMode(QProcess::ForwardedChannels);
+            run.start(program, arguments);
+            if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit ||
+                run.exitCode() != 0) {
+                std::fprintf(stderr, "dialog-shots: %s failed\n", qPrintable(arguments.join(u' ')));
+                ++failures;
+            }
+        }
+    }
+    return failures;
+}
+
+// A scale as QT_SCALE_FACTOR takes it, from 1 to 4.
+bool readsAsScale(const char* text) {
+    bool ok = false;
+    const double scale = QByteArray(text).toDouble(&ok);
+    return ok && scale >= 1 && scale <= 4;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // --screen WxH: the offscreen platform's screen, through its configuration file.
+    // --screen WxH (the offscreen platform's screen, through its configuration file)
+    // and --scale F come first, in either order.
     QTemporaryFile screenConfig;
-    if (argc >= 3 && qstrcmp(argv[1], "--screen") == 0) {
-        if (!writeScreenConfig(argv[2], screenConfig))
-            return usage();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screenConfig.fileName().toLocal8Bit());
+    bool setUp = false;
+    while (argc >= 3 && (qstrcmp(argv[1], "--screen") == 0 || qstrcmp(argv[1], "--scale") == 0)) {
+        if (qstrcmp(argv[1], "--screen") == 0) {
+            if (!writeScreenConfig(argv[2], screenConfig))
+                return usage();
+            qputenv("QT_QPA_PLATFORM",
+                    "offscreen:configfile=" + screenConfig.fileName().toLocal8Bit());
+        } else {
+            if (!readsAsScale(argv[2]))
+                return usage();
+            qputenv("QT_SCALE_FACTOR", argv[2]);
+        }
         argv[2] = argv[0];
         argv += 2;
         argc -= 2;
-        if (argc < 2 || (argv[1][0] == '-' && qstrcmp(argv[1], "--settings") != 0))
-            return usage();
+        setUp = true;
+    }
+    if (setUp && (argc < 2 || qstrcmp(argv[1], "--all") == 0 || qstrcmp(argv[1], "--screen") == 0 ||
+                  qstrcmp(argv[1], "--scale") == 0))
+        return usage();
+    if (argc == 3 && qstrcmp(argv[1], "--all") == 0) {
+        QCoreApplication app(argc, argv);
+        bool ok = false;
+        const QDir dir = outputFolder(argv[2], ok);
+        if (!ok)
+            return 1;
+        return writeAll(QCoreApplication::applicationFilePath(), dir) == 0 ? 0 : 1;
     }
     // A surface shown on screen is drawn as the app draws it.
     if (argc >= 2 && qstrncmp(argv[1], "--show", 6) == 0)
@@ -1041,23 +1161,26 @@ int main(int argc, char* argv[]) {
     const bool menus = argc == 3 && qstrcmp(argv[1], "--menu") == 0;
     const bool floats = argc == 3 && qstrcmp(argv[1], "--floating") == 0;
     const bool prefs = argc == 3 && qstrcmp(argv[1], "--settings") == 0;
-    if (!menus && !floats && !prefs && (argc != 2 || argv[1][0] == '-'))
+    const bool trays = argc == 3 && qstrcmp(argv[1], "--tray") == 0;
+    if (!menus && !floats && !prefs && !trays && (argc != 2 || argv[1][0] == '-'))
         return usage();
     // The floating timer may also be shot on a real display (xcb under Xvfb), where
-    // its corners come out square as on a desktop without a compositor. The
+    // its corners come out square as on a desktop without a compositor; so may the
+    // menus and the tray symbols, at the display's own resolution (Xft.dpi). The
     // offscreen platform's own options (a screen's size) are kept.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.startsWith("offscreen") && (!floats || platform.isEmpty()))
+    if (!platform.startsWith("offscreen") && (!(floats || menus || trays) || platform.isEmpty()))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     bool ok = false;
-    const QDir dir = outputFolder(argv[menus || floats || prefs ? 2 : 1], ok);
+    const QDir dir = outputFolder(argv[argc - 1], ok);
     if (!ok)
         return 1;
     const int failures = menus    ? writeMenuShots(dir)
                          : floats ? floating::writeShots(dir)
                          : prefs  ? settings::writeShots(dir)
+                         : trays  ? writeTrayShots(dir)
                                   : writeShots(dir);
     return failures == 0 ? 0 : 1;
 }

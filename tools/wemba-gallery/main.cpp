@@ -1,5 +1,6 @@
 // wemba-gallery: every Wemba control in a window, or with --png DIR as one PNG
-// per control and appearance, rendered offscreen with the software renderer.
+// per control and appearance, rendered offscreen with the software renderer;
+// --scale 2 draws at 200 %.
 #include "Gallery.h"
 #include "WembaQml.h"
 
@@ -9,9 +10,21 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+// The value of --scale F (or --scale=F), null when not given.
+const char* scaleArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            return argv[i + 1];
+        if (std::strncmp(argv[i], "--scale=", 8) == 0)
+            return argv[i] + 8;
+    }
+    return nullptr;
+}
 
 bool wantsPng(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -27,6 +40,16 @@ int main(int argc, char** argv) {
     // PNGs need no desktop: the platform and renderer must be chosen before the
     // application object exists.
     const bool png = wantsPng(argc, argv);
+    // Qt reads the scale when the application object is made.
+    if (const char* scale = scaleArgument(argc, argv)) {
+        bool ok = false;
+        const double factor = QByteArray(scale).toDouble(&ok);
+        if (!ok || factor < 1 || factor > 4) {
+            std::fprintf(stderr, "wemba-gallery: --scale takes a factor from 1 to 4\n");
+            return 2;
+        }
+        qputenv("QT_SCALE_FACTOR", scale);
+    }
     if (png)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // On screen too, the software renderer as in Tiklo, unless the user chose a backend.
@@ -48,6 +71,11 @@ int main(int argc, char** argv) {
         QStringLiteral("Write <control>-light.png and <control>-dark.png into <dir> and quit."),
         QStringLiteral("dir"));
     parser.addOption(pngOption);
+    const QCommandLineOption scaleOption(
+        QStringLiteral("scale"),
+        QStringLiteral("Draw at <factor> times the size (2 is 200 %), as QT_SCALE_FACTOR does."),
+        QStringLiteral("factor"));
+    parser.addOption(scaleOption);
     parser.process(app);
 
     QQmlApplicationEngine engine;

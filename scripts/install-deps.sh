@@ -28,6 +28,11 @@ packages=(
   trayer xfce4-panel xfconf librsvg2-common hicolor-icon-theme
   # screens plugged and unplugged at run time (Qt's offscreen platform, from its private API)
   qt6-base-private-dev
+  # idle time: libwayland-client and the ext-idle-notify-v1 protocol (wayland-scanner),
+  # the X server's SYNC alarms; Qt's Wayland platform for the test against a compositor
+  libwayland-dev wayland-protocols libxcb-sync-dev qt6-wayland plasma-wayland-protocols
+  # real compositors for the idle-time tests: a headless GNOME (mutter) and KWin
+  mutter kwin-wayland
   # packages and bundles: dpkg-shlibdeps for the .deb, checks of the launcher entry and the
   # AppStream data, zipinfo for the bundle zip
   dpkg-dev desktop-file-utils appstream unzip

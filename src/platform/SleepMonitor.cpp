@@ -11,7 +11,10 @@ SleepMonitor::SleepMonitor(const QDBusConnection& bus, QObject* parent) : QObjec
 
 void SleepMonitor::onPrepareForSleep(bool goingToSleep) {
     if (goingToSleep) {
+        if (m_asleep)
+            return;
         m_asleep = true;
+        emit sleeping();
         return;
     }
     if (!m_asleep)

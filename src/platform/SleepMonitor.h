@@ -3,9 +3,10 @@
 #include <QDBusConnection>
 #include <QObject>
 
-// Tells when the computer has woken from suspend, from logind's PrepareForSleep
-// signal. Only signals from org.freedesktop.login1 count, and a wake counts only
-// after the matching "going to sleep", so a repeated wake signal is one wake.
+// Tells when the computer goes to sleep and when it has woken from suspend, from
+// logind's PrepareForSleep signal. Only signals from org.freedesktop.login1 count;
+// a repeated "going to sleep" is one sleep, and a wake counts only after the
+// matching "going to sleep", so a repeated wake signal is one wake.
 class SleepMonitor : public QObject {
     Q_OBJECT
 public:
@@ -15,6 +16,7 @@ public:
     bool isListening() const { return m_listening; }
 
 signals:
+    void sleeping();
     void woke();
 
 private slots:

@@ -32,7 +32,7 @@ const QByteArray ourEntry = "[Desktop Entry]\n"
                             "Type=Application\n"
                             "Name=Tiklo\n"
                             "Comment=Personal time clock\n"
-                            "Exec=/opt/tiklo/bin/tiklo\n"
+                            "Exec=/opt/tiklo/bin/tiklo --login\n"
                             "Icon=app.tiklo.Tiklo.Devel\n"
                             "Terminal=false\n"
                             "X-GNOME-Autostart-enabled=true\n";
@@ -41,7 +41,7 @@ const QByteArray ourOverride = "[Desktop Entry]\n"
                                "Type=Application\n"
                                "Name=Tiklo\n"
                                "Comment=Personal time clock\n"
-                               "Exec=/opt/tiklo/bin/tiklo\n"
+                               "Exec=/opt/tiklo/bin/tiklo --login\n"
                                "Icon=app.tiklo.Tiklo.Devel\n"
                                "Terminal=false\n"
                                "X-GNOME-Autostart-enabled=false\n"
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(a.setEnabled(true), QString());
         const QStringList lines = QString::fromUtf8(readFile(a.filePath())).split(u'\n');
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Exec="))),
-                 QStringList{QStringLiteral("Exec=") + exec});
+                 QStringList{QStringLiteral("Exec=") + exec + QStringLiteral(" --login")});
     }
 
     // The entry started by GLib's desktop-file reader runs exactly the program: a
@@ -228,8 +228,8 @@ private slots:
             QSKIP("GLib's gio tool is not installed");
         const QString marker = m_dir->filePath(QStringLiteral("started"));
         const QString executable = m_dir->filePath(folderName + QStringLiteral("/tiklo"));
-        QVERIFY(writeFile(executable,
-                          "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + marker.toUtf8() + "'\n"));
+        QVERIFY(writeFile(executable, "#!/bin/sh\nprintf '%s %s\\n' \"$0\" \"$*\" > '" +
+                                          marker.toUtf8() + "'\n"));
         QVERIFY(QFile::setPermissions(executable,
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
@@ -240,8 +240,9 @@ private slots:
         QVERIFY(launch.waitForFinished(120000));
         QVERIFY2(launch.exitStatus() == QProcess::NormalExit && launch.exitCode() == 0,
                  launch.readAllStandardError().constData());
-        // The program runs on after gio has returned.
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), (executable + u'\n').toUtf8(), 120000);
+        // The program runs on after gio has returned, told that the session starts.
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(marker),
+                                  (executable + QStringLiteral(" --login\n")).toUtf8(), 120000);
     }
 
     // Entries written by hand or by other tools: only exact booleans in the

@@ -1,0 +1,78 @@
+#pragma once
+
+// Stand-ins for the desktop services the idle monitor listens to, for tests on
+// private buses: logind (its manager and our session) and the screen saver. They
+// are mocks of services that cannot run here (logind needs systemd as PID 1; no
+// screen saver of a desktop runs headless), answering as the real ones do.
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+// logind on a bus: org.freedesktop.login1 with its manager (GetSession,
+// GetSessionByPID, PrepareForSleep) and one session (Lock, Unlock, LockedHint).
+class LogindStandIn : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_31");
+
+    // Plays logind on a connection of its own to `address`.
+    explicit LogindStandIn(const QString& address);
+    ~LogindStandIn() override;
+    bool isRunning() const { return m_running; }
+    QDBusConnection connection() const { return m_bus; }
+
+    // GetSession("auto") fails as an older logind's would.
+    bool refuseAuto = false;
+    bool lockedHint = false;
+    // Methods asked so far, in order ("GetSession auto", "Get LockedHint", ...).
+    QStringList calls;
+
+    void sendLock() { sendSession(QStringLiteral("Lock")); }
+    void sendUnlock() { sendSession(QStringLiteral("Unlock")); }
+    void setLockedHint(bool locked);
+    void sendPrepareForSleep(bool goingToSleep);
+
+private:
+    void sendSession(const QString& member);
+
+    QString m_name;
+    QDBusConnection m_bus;
+    QObject* m_manager;
+    QObject* m_session;
+    bool m_running = false;
+};
+
+// org.freedesktop.ScreenSaver on a bus: GetActive, ActiveChanged, and
+// GetSessionIdleTime (milliseconds since `lastInput` by `now`), or refusing it as
+// KDE does on Wayland.
+class ScreenSaverStandIn : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    ScreenSaverStandIn(const QString& address, std::function<QDateTime()> now);
+    ~ScreenSaverStandIn() override;
+    bool isRunning() const { return m_running; }
+
+    QDateTime lastInput;
+    bool active = false;
+    bool refuseIdleTime = false;
+    int idleTimeCalls = 0;
+    int activeCalls = 0;
+
+    void sendActiveChanged(bool nowActive);
+
+public slots:
+    uint GetSessionIdleTime();
+    bool GetActive();
+
+private:
+    QString m_name;
+    QDBusConnection m_bus;
+    std::function<QDateTime()> m_now;
+    bool m_running = false;
+};

@@ -1,6 +1,7 @@
 #include "app/AppController.h"
 
 #include "BuildConfig.h"
+#include "app/AwayFlow.h"
 #include "app/PendingAnswers.h"
 #include "clock/OvertimeNotifier.h"
 #include "clock/Prefs.h"
@@ -14,6 +15,7 @@
 #include "pad/PadLines.h"
 #include "pad/PadLink.h"
 #include "platform/Autostart.h"
+#include "platform/IdleMonitor.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowShortcuts.h"
 #include "service/Keychain.h"
@@ -57,6 +59,12 @@ AppController::AppController(UserDefaults& defaults, ClockStore::Services servic
       m_shortcuts(new WindowShortcuts(this)), m_dialogs(new DialogHost(this)),
       m_updater(new Updater(updaterServices(*m_store, defaults, notifications, *m_dialogs), this)),
       m_pendingAnswers(new PendingAnswers(*m_store, *m_dialogs, this)),
+      m_away(new AwayFlow(*m_store, *m_dialogs, notifications,
+                          {[this] { return beginClockFlow(); }, [this] { setInClockFlow(false); },
+                           [this](qint64 worked) { return askStopDetails(worked); },
+                           [this] { start(); },
+                           [this](QDateTime from, QString token) { backdateFrom(from, token); }},
+                          this)),
       m_trayBus(QDBusConnection::sessionBus()), m_hotKeys(new HotKeys(this)) {
     m_updater->setBundle(BundleInfo::ofRunningProgram());
     m_store->setPendingQuestions(m_pendingAnswers);
@@ -83,6 +91,24 @@ void AppController::shutDown() {
     m_store->client().shutDown();
 }
 
+void AppController::setIdleMonitor(IdleMonitor* monitor) {
+    if (m_idle)
+        disconnect(m_idle, nullptr, this, nullptr);
+    m_idle = monitor;
+    if (!m_idle)
+        return;
+    connect(m_idle, &IdleMonitor::back, m_away, &AwayFlow::back);
+    connect(m_idle, &IdleMonitor::availableChanged, this, &AppController::applyAway);
+    applyAway();
+}
+
+void AppController::applyAway() {
+    if (m_idle)
+        m_idle->setThreshold(m_away->watchLength());
+    if (m_settings)
+        m_settings->setIdleAvailable(m_idle && m_idle->isAvailable());
+}
+
 void AppController::setAutostart(std::unique_ptr<Autostart> autostart) {
     m_autostart = std::move(autostart);
 }
@@ -101,6 +127,7 @@ void AppController::openSettings(const QString& activationToken) {
         m_settingsWindow = new SettingsWindow(*m_settings, m_dialogs->engine(), this);
     }
     m_settings->setKeyringAvailable(Keychain::isAvailable());
+    m_settings->setIdleAvailable(m_idle && m_idle->isAvailable());
     m_settingsWindow->show(activationToken);
 }
 
@@ -231,6 +258,7 @@ void AppController::applyPreferences() {
         m_statusItem->refreshButton();
     applyFloating();
     applyPadKeys();
+    applyAway();
     m_overtime->requestPermissionIfNeeded();
     emit preferencesApplied();
 }

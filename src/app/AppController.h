@@ -8,11 +8,14 @@
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <optional>
 
+class AwayFlow;
 class DialogHost;
+class IdleMonitor;
 class FloatingPanelController;
 class HotKeys;
 class Notifications;
@@ -45,6 +48,10 @@ public:
 
     // The bus the tray item is shown on (the session bus unless set before launch).
     void setTrayBus(const QDBusConnection& bus) { m_trayBus = bus; }
+    // Where away periods come from (not owned); none until set.
+    void setIdleMonitor(IdleMonitor* monitor);
+    // What happens when the user comes back to the desk.
+    AwayFlow& away() const { return *m_away; }
 
     // The launch sequence; runs once.
     QCoro::Task<> launch();
@@ -90,6 +97,9 @@ public:
     void stop();
     // Runs the "Forgot to clock in" flow.
     void backdate();
+    // The same with `suggested` filled in as the start; `activationToken` raises its
+    // dialog where one came with the request.
+    void backdateFrom(const QDateTime& suggested, const QString& activationToken = {});
     // Start, pause or resume by the clock's state; nothing while waiting or unknown.
     void toggleClock();
     // Asks first, then throws the running session away.
@@ -140,14 +150,17 @@ private:
     void updateCanBackdate();
 
     QCoro::Task<> stopTask();
-    QCoro::Task<> backdateTask();
+    QCoro::Task<> backdateTask(std::optional<QDateTime> suggested);
     QCoro::Task<> discardTask();
 
     // Stopping: lookups, the form when needed, then the request.
     QCoro::Task<> runStopFlow();
     // Sends one stop; a break-regulation question is asked and answered at most twice.
     QCoro::Task<> submitStop(StopRequest request, StopPress press, int attempt);
-    QCoro::Task<> runBackdateFlow();
+    QCoro::Task<> runBackdateFlow(std::optional<QDateTime> suggested);
+    // Project, category and note for ending a session with `workedSeconds`: the form
+    // when the options or the company ask for it, else the defaults.
+    QCoro::Task<std::optional<StopRequest>> askStopDetails(qint64 workedSeconds);
     // The earlier start already recorded for the session that started at `startTimestamp`.
     std::optional<QDateTime> backdateAnchor(qint64 startTimestamp) const;
     // The project and category lists, one after the other; a list whose lookup
@@ -170,6 +183,8 @@ private:
     void createFloatingPanel();
     // The floating timer's look and whether it shows, from the options.
     void applyFloating();
+    // How long away counts, from the options, and whether the settings can offer it.
+    void applyAway();
     // Follows the pad's connection and starts the one-second pad timer.
     void startPadLink();
     // Each second: the overtime check, then the pad's lines while its display is on.
@@ -189,6 +204,8 @@ private:
     TrayMenu* m_floatingMenu = nullptr;
     std::unique_ptr<Autostart> m_autostart;
     PendingAnswers* m_pendingAnswers;
+    AwayFlow* m_away;
+    QPointer<IdleMonitor> m_idle;
     SettingsModel* m_settings = nullptr;
     SettingsWindow* m_settingsWindow = nullptr;
     QDBusConnection m_trayBus;

@@ -81,7 +81,13 @@ void AppController::stop() {
 
 void AppController::backdate() {
     if (beginClockFlow())
-        backdateTask();
+        backdateTask(std::nullopt);
+}
+
+void AppController::backdateFrom(const QDateTime& suggested, const QString& activationToken) {
+    m_dialogs->setActivationToken(activationToken);
+    if (beginClockFlow())
+        backdateTask(suggested);
 }
 
 void AppController::discardSession() {
@@ -180,9 +186,9 @@ QCoro::Task<> AppController::stopTask() {
         setInClockFlow(false);
 }
 
-QCoro::Task<> AppController::backdateTask() {
+QCoro::Task<> AppController::backdateTask(std::optional<QDateTime> suggested) {
     QPointer self(this);
-    co_await runBackdateFlow();
+    co_await runBackdateFlow(std::move(suggested));
     if (self)
         setInClockFlow(false);
 }
@@ -269,6 +275,23 @@ QCoro::Task<> AppController::runStopFlow() {
     co_await submitStop(std::move(request), StopPress{press.at, noLists}, 0);
 }
 
+QCoro::Task<std::optional<StopRequest>> AppController::askStopDetails(qint64 workedSeconds) {
+    QPointer self(this);
+    const auto [projects, categories, unreachable] = co_await lookUpLists();
+    if (!self)
+        co_return std::nullopt;
+    const bool mandatory = (projects && hasEntries(projects->projects) &&
+                            projects->isProjectMandatory.value_or(false)) ||
+                           (categories && hasEntries(categories->categories) &&
+                            categories->isCategoryMandatory.value_or(false));
+    if (m_defaults.boolValue(Prefs::confirmStop) || mandatory)
+        co_return co_await StopDialog::run(*m_dialogs, workedSeconds, projects, categories);
+    StopRequest request;
+    request.projectId = projects ? idOf(projects->defaultProjectId) : std::nullopt;
+    request.categoryId = categories ? idOf(categories->defaultCategoryId) : std::nullopt;
+    co_return request;
+}
+
 QCoro::Task<> AppController::submitStop(StopRequest request, StopPress press, int attempt) {
     QPointer self(this);
     const std::optional<StopResult> result = co_await m_store->stop(request, press);
@@ -295,7 +318,7 @@ std::optional<QDateTime> AppController::backdateAnchor(qint64 startTimestamp) co
     return QDateTime::fromMSecsSinceEpoch(std::llround(start * 1000.0), Qt::UTC);
 }
 
-QCoro::Task<> AppController::runBackdateFlow() {
+QCoro::Task<> AppController::runBackdateFlow(std::optional<QDateTime> suggested) {
     if (!canBackdate())
         co_return;
     QPointer self(this);
@@ -327,7 +350,7 @@ QCoro::Task<> AppController::runBackdateFlow() {
         co_return;
 
     const std::optional<BackdateDialog::Choice> choice =
-        co_await BackdateDialog::run(*m_dialogs, end, !idle, projects, categories);
+        co_await BackdateDialog::run(*m_dialogs, end, !idle, projects, categories, suggested);
     if (!self || !choice)
         co_return;
 

@@ -2,11 +2,14 @@
 
 #include "BuildConfig.h"
 #include "app/AppController.h"
+#include "app/AwayFlow.h"
 #include "app/CommandLine.h"
 #include "platform/AppInstance.h"
+#include "platform/IdleMonitor.h"
 #include "platform/NetworkMonitor.h"
 #include "platform/Notifications.h"
 #include "platform/SleepMonitor.h"
+#include "platform/TimeSource.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -34,7 +37,10 @@ AppDelegate::AppDelegate(std::unique_ptr<AppInstance> instance, QObject* parent)
       m_controller(new AppController(UserDefaults::standard(),
                                      ClockStore::Services::standard(m_sleep, m_network),
                                      *m_notifications, std::nullopt, this)),
+      m_idle(new IdleMonitor(TimeSource::system(), QDBusConnection::sessionBus(),
+                             QDBusConnection::systemBus(), this)),
       m_instance(instance.release()) {
+    m_controller->setIdleMonitor(m_idle);
     if (!m_instance)
         return;
     m_instance->setParent(this);
@@ -94,6 +100,8 @@ AppDelegate::Claim AppDelegate::claimInstance(const QDBusConnection& bus, const 
 
 void AppDelegate::finishLaunching() {
     m_controller->launch();
+    if (m_atLogin)
+        m_controller->away().loggedIn();
     // The options are registered now, so an action sees the same values a menu would.
     m_launched = true;
     const QStringList pending = std::exchange(m_pendingActions, {});

@@ -6,6 +6,7 @@
 
 class AppController;
 class AppInstance;
+class IdleMonitor;
 class Notifications;
 class QDBusConnection;
 class NetworkMonitor;
@@ -43,6 +44,8 @@ public:
     // seconds while it cannot answer; it holds the name from its very start).
     static Claim claimInstance(const QDBusConnection& bus, const QString& appId);
 
+    // Started by the desktop as the session began (--login).
+    void setStartedAtLogin(bool atLogin) { m_atLogin = atLogin; }
     // Called once the event loop is about to run.
     void finishLaunching();
 
@@ -57,7 +60,9 @@ private:
     NetworkMonitor* m_network;
     Notifications* m_notifications;
     AppController* m_controller;
+    IdleMonitor* m_idle;
     AppInstance* m_instance = nullptr;
+    bool m_atLogin = false;
     bool m_launched = false;
     QStringList m_pendingActions;
 };

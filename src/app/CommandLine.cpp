@@ -12,8 +12,8 @@ const QString program = QStringLiteral("tiklo");
 
 bool isOwnOption(const QString& arg) {
     return arg == QLatin1String("-h") || arg == QLatin1String("--help") ||
-           arg == QLatin1String("--version") || arg == QLatin1String("--action") ||
-           arg.startsWith(QLatin1String("--action="));
+           arg == QLatin1String("--version") || arg == QLatin1String("--login") ||
+           arg == QLatin1String("--action") || arg.startsWith(QLatin1String("--action="));
 }
 
 } // namespace
@@ -27,7 +27,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     const QCommandLineOption action(QStringLiteral("action"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({action, help, version});
+    const QCommandLineOption login(QStringLiteral("login"));
+    parser.addOptions({action, help, version, login});
 
     auto fail = [&line](const QString& message) {
         line.m_mode = Mode::error;
@@ -52,6 +53,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         return line;
     }
     if (parser.isSet(action)) {
+        if (parser.isSet(login))
+            return fail(QStringLiteral("--login starts Tiklo; it takes no --action"));
         const QStringList names = parser.values(action);
         if (names.size() != 1)
             return fail(QStringLiteral("--action takes one name"));
@@ -64,6 +67,7 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         line.m_mode = Mode::action;
         return line;
     }
+    line.m_atLogin = parser.isSet(login);
     return line;
 }
 
@@ -78,6 +82,8 @@ QString CommandLine::helpText() {
         "  --action NAME    Run the action NAME in the running Tiklo and exit. Never\n"
         "                   starts Tiklo: exits with 2 when it is not running or NAME\n"
         "                   is unknown.\n"
+        "  --login          Started by the desktop as the session begins: reminds you\n"
+        "                   to clock in when the clock isn't running.\n"
         "  -h, --help       Show this help and exit.\n"
         "  --version        Show the version and exit.\n"
         "\n"

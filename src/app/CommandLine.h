@@ -22,6 +22,8 @@ public:
     static CommandLine parse(const QStringList& arguments);
 
     Mode mode() const { return m_mode; }
+    // `run` mode started by the desktop at login (--login).
+    bool atLogin() const { return m_atLogin; }
     // The action's name in `action` mode, as given (it may be unknown).
     QString action() const { return m_action; }
     // The one line for standard error in `error` mode, "tiklo: " first.
@@ -43,4 +45,5 @@ private:
     QString m_action;
     QString m_error;
     bool m_ownOption = false;
+    bool m_atLogin = false;
 };

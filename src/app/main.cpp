@@ -58,12 +58,14 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    bool atLogin = line.atLogin();
     if (line.mode() == CommandLine::Mode::error) {
         const CommandLine rest = CommandLine::parse(QCoreApplication::arguments());
         if (rest.mode() != CommandLine::Mode::run) {
             print(stderr, rest.error() + u'\n');
             return CommandLine::exitError;
         }
+        atLogin = rest.atLogin();
     }
     AppDelegate::configureApplication();
     // The name first: a second Tiklo must see it taken however early it comes.
@@ -71,6 +73,7 @@ int main(int argc, char* argv[]) {
     if (claim.handedOver)
         return CommandLine::exitOk;
     AppDelegate delegate(std::move(claim.instance));
+    delegate.setStartedAtLogin(atLogin);
     QTimer::singleShot(0, &delegate, &AppDelegate::finishLaunching);
     return QApplication::exec();
 }

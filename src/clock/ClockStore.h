@@ -147,6 +147,9 @@ public:
 
     // The status is read first; nothing is sent when that session no longer runs.
     QCoro::Task<std::optional<SessionEndResult>> endSession(SessionEnd request);
+    // Throws away the session that started at `sessionStart` (ms since 1970), read
+    // first like endSession: `ended` when it is gone, `discardFailed` with the error.
+    QCoro::Task<std::optional<SessionEndResult>> discardSession(qint64 sessionStart);
 
     // Presses kept while the service couldn't be reached, oldest first.
     const QList<PendingPress>& pending() const { return m_pending; }

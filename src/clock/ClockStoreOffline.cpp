@@ -546,3 +546,39 @@ QCoro::Task<std::optional<SessionEndResult>> ClockStore::endSession(SessionEnd r
     setBusy(false);
     co_return result;
 }
+
+QCoro::Task<std::optional<SessionEndResult>> ClockStore::discardSession(qint64 sessionStart) {
+    if (!m_hasToken || m_isBusy || !m_pending.isEmpty())
+        co_return std::nullopt;
+    QPointer self(this);
+    setBusy(true);
+    Result<ClockStatus> status = co_await m_client->status();
+    if (!self || status.cancelled())
+        co_return std::nullopt;
+    SessionEndResult result;
+    result.kind = SessionEndResult::Kind::discardFailed;
+    if (!status) {
+        result.error = status.error();
+    } else {
+        apply(status.value());
+        const auto& start = status.value().startTimestamp;
+        if (!inSession(serviceState()) || !start || *start != sessionStart) {
+            result.kind = SessionEndResult::Kind::sessionChanged;
+        } else {
+            Result<ClockStatus> discarded = co_await m_client->cancel();
+            if (!self || discarded.cancelled())
+                co_return std::nullopt;
+            if (discarded) {
+                applyAnswer(discarded.value());
+                result.kind = SessionEndResult::Kind::ended;
+            } else {
+                result.error = discarded.error();
+            }
+        }
+    }
+    co_await refresh();
+    if (!self)
+        co_return std::nullopt;
+    setBusy(false);
+    co_return result;
+}

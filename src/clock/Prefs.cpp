@@ -2,6 +2,8 @@
 
 #include "platform/UserDefaults.h"
 
+#include <cmath>
+
 void Prefs::registerDefaults(UserDefaults& defaults) {
     defaults.registerDefaults({
         {showFloating, true},
@@ -13,7 +15,25 @@ void Prefs::registerDefaults(UserDefaults& defaults) {
         {kd7Colour, QStringLiteral("blue")},
         {overtimeReminder, true},
         {overtimeHours, 8.0},
+        {awayMinutes, 15},
+        {clockInReminder, true},
     });
+}
+
+int Prefs::awayMinutesOf(const UserDefaults& defaults) {
+    const double stored = defaults.doubleValue(awayMinutes);
+    int best = 15;
+    if (!std::isfinite(stored))
+        return best;
+    double distance = -1;
+    for (const int choice : awayChoices) {
+        const double d = std::abs(stored - choice);
+        if (distance < 0 || d <= distance) {
+            best = choice;
+            distance = d;
+        }
+    }
+    return best;
 }
 
 std::optional<FloatingStyle> FloatingStyle::fromRaw(QStringView raw) {

@@ -23,6 +23,16 @@ inline const QString overtimeAlertedSession = QStringLiteral("overtimeAlertedSes
 inline const QString backdateSession = QStringLiteral("backdateSession");
 inline const QString backdateStart = QStringLiteral("backdateStart");
 inline const QString updateNotifiedBuild = QStringLiteral("updateNotifiedBuild");
+// Away from the desk: ask after this many whole minutes away (0: never), and remind
+// to clock in on coming back.
+inline const QString awayMinutes = QStringLiteral("awayMinutes");
+inline const QString clockInReminder = QStringLiteral("clockInReminder");
+
+// The away lengths offered, in minutes; 0 is off.
+inline constexpr std::array<int, 6> awayChoices{0, 5, 10, 15, 30, 60};
+// The stored away length as one of the offered ones (the nearest; a tie takes the
+// longer, so a value is never read as off unless it is at or below 2).
+int awayMinutesOf(const UserDefaults& defaults);
 
 // Registers the defaults in memory; values the user set always win over them.
 void registerDefaults(UserDefaults& defaults);

@@ -3,8 +3,9 @@ import QtQuick.Templates as T
 import Wemba
 
 // A row of options, one selected, with an indicator that slides to the pressed
-// option. `options` is a list of { value, title }; a `selection` that is none of
-// the values shows no indicator.
+// option. `options` is a list of { value, title } (and `accessibleName` where the
+// title alone says too little); a `selection` that is none of the values shows no
+// indicator.
 Item {
     id: control
 
@@ -96,7 +97,8 @@ Item {
                 implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 font: Wemba.font(13, selected ? Wemba.Weight.Bold : Wemba.Weight.Medium)
 
-                Accessible.name: text
+                // A short title ("5") may carry a fuller name for screen readers.
+                Accessible.name: modelData.accessibleName || text
                 // Qt's own actions would flip `checked` and tell no one.
                 Accessible.onPressAction: activate()
                 Accessible.onToggleAction: activate()

@@ -1,5 +1,6 @@
 #include "dialogs/BackdateDialog.h"
 
+#include "clock/Fmt.h"
 #include "dialogs/BackdateFormModel.h"
 #include "dialogs/Decimal.h"
 #include "dialogs/DialogHost.h"
@@ -19,13 +20,16 @@ namespace BackdateDialog {
 
 QCoro::Task<std::optional<Choice>> run(DialogHost& host, QDateTime until, bool clockRunning,
                                        std::optional<ProjectList> projects,
-                                       std::optional<CategoryList> categories) {
+                                       std::optional<CategoryList> categories,
+                                       std::optional<QDateTime> suggested) {
     if (!BackdateFormModel::canAdd(until)) {
         co_await info(host, nothingLead, nothingEm, nothingText);
         co_return std::nullopt;
     }
     auto* form =
         new BackdateFormModel(until, clockRunning, EntryOptions::make(projects, categories));
+    if (suggested)
+        form->setTimeText(Fmt::clockTime(*suggested));
     std::optional<QVariant> value =
         co_await host.run(DialogHost::view("BackdateForm.qml"), {}, form);
     if (!value || !value->canConvert<Choice>())

@@ -23,11 +23,13 @@ struct Choice {
     bool operator==(const Choice&) const = default;
 };
 
-// Asks for an earlier start on the day of `until`, before it. Nothing when
-// cancelled, or (after saying so) when less than a minute of the day lies before it.
+// Asks for an earlier start on the day of `until`, before it, with `suggested` filled in
+// when given. Nothing when cancelled, or (after saying so) when less than a minute of
+// the day lies before it.
 QCoro::Task<std::optional<Choice>> run(DialogHost& host, QDateTime until, bool clockRunning,
                                        std::optional<ProjectList> projects,
-                                       std::optional<CategoryList> categories);
+                                       std::optional<CategoryList> categories,
+                                       std::optional<QDateTime> suggested = std::nullopt);
 
 // A title of `lead` and `em`, the text and "OK".
 QCoro::Task<> info(DialogHost& host, QString lead, QString em, QString text);

@@ -100,6 +100,27 @@ QCoro::Task<> DialogHost::info(QString lead, QString em, QString text) {
     co_await run(WembaModal::infoUrl(), infoProperties(lead, em, text));
 }
 
+namespace {
+
+// Outside the coroutine: GCC 12 cannot compile QStringLiteral inside one.
+QVariantMap confirmProperties(const QString& lead, const QString& em, const QString& text,
+                              const QString& accept, const QString& reject) {
+    return {{QStringLiteral("lead"), lead},
+            {QStringLiteral("em"), em},
+            {QStringLiteral("text"), text},
+            {QStringLiteral("acceptText"), accept},
+            {QStringLiteral("rejectText"), reject}};
+}
+
+} // namespace
+
+QCoro::Task<bool> DialogHost::confirm(QString lead, QString em, QString text, QString accept,
+                                      QString reject) {
+    const std::optional<QVariant> value =
+        co_await run(view("Confirm.qml"), confirmProperties(lead, em, text, accept, reject));
+    co_return value && value->toBool();
+}
+
 bool DialogHost::raiseOpen() {
     if (!m_open)
         return false;

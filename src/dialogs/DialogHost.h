@@ -32,6 +32,9 @@ public:
                                              ModalForm* form = nullptr);
     // A title, a text and "OK".
     QCoro::Task<> info(QString lead, QString em, QString text);
+    // A title, a text, `reject` and `accept`; true only when accepted.
+    QCoro::Task<bool> confirm(QString lead, QString em, QString text, QString accept,
+                              QString reject);
 
     // Ends the open dialogs without an answer, at once, and answers later ones with
     // nothing without showing them. For quitting.

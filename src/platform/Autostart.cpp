@@ -175,7 +175,8 @@ QString Autostart::entryText(bool hidden) const {
                                   "Type=Application\n"
                                   "Name=Tiklo\n"
                                   "Comment=Personal time clock\n");
-    text += QStringLiteral("Exec=") + execArgument(m_program) + u'\n';
+    // --login: started by the desktop as the session begins, not by the user.
+    text += QStringLiteral("Exec=") + execArgument(m_program) + QStringLiteral(" --login\n");
     text += QStringLiteral("Icon=") + escapeValue(m_appId) + u'\n';
     text += QStringLiteral("Terminal=false\n");
     // Both ways of switching an entry off, so every desktop reads it the same.

@@ -31,6 +31,8 @@ SettingsModel::SettingsModel(ClockStore& store, Updater& updater, Autostart& aut
     m_overtimeReminder = m_defaults.boolValue(Prefs::overtimeReminder);
     m_overtimeHours = m_defaults.doubleValue(Prefs::overtimeHours);
     m_launchAtLogin = m_autostart.isEnabled();
+    m_awayMinutes = Prefs::awayMinutesOf(m_defaults);
+    m_clockInReminder = m_defaults.boolValue(Prefs::clockInReminder);
     connect(&m_defaults, &UserDefaults::changed, this, &SettingsModel::syncFromDefaults);
     for (auto changed : {&ClockStore::hasTokenChanged, &ClockStore::userNameChanged})
         connect(&store, changed, this, &SettingsModel::tokenStateChanged);
@@ -292,6 +294,11 @@ void SettingsModel::syncFromDefaults() {
     sync(m_showFloating, Prefs::showFloating, &SettingsModel::showFloatingChanged);
     sync(m_showMenuBarTime, Prefs::showMenuBarTime, &SettingsModel::showMenuBarTimeChanged);
     sync(m_confirmStop, Prefs::confirmStop, &SettingsModel::confirmStopChanged);
+    sync(m_clockInReminder, Prefs::clockInReminder, &SettingsModel::clockInReminderChanged);
+    if (const int minutes = Prefs::awayMinutesOf(m_defaults); minutes != m_awayMinutes) {
+        m_awayMinutes = minutes;
+        emit awayMinutesChanged();
+    }
     if (const QString style = FloatingStyle::current(m_defaults).rawValue();
         style != m_floatingStyle) {
         m_floatingStyle = style;
@@ -301,6 +308,47 @@ void SettingsModel::syncFromDefaults() {
         m_kd7Colour = colour;
         emit kd7ColourChanged();
     }
+}
+
+void SettingsModel::setAwayMinutes(int minutes) {
+    int nearest = Prefs::awayChoices.front();
+    for (const int choice : Prefs::awayChoices) {
+        if (std::abs(minutes - choice) <= std::abs(minutes - nearest))
+            nearest = choice;
+    }
+    if (nearest == m_awayMinutes)
+        return;
+    m_awayMinutes = nearest;
+    m_defaults.setValue(Prefs::awayMinutes, nearest);
+    emit awayMinutesChanged();
+}
+
+void SettingsModel::setClockInReminder(bool on) {
+    setBool(m_clockInReminder, on, Prefs::clockInReminder, &SettingsModel::clockInReminderChanged);
+}
+
+void SettingsModel::setIdleAvailable(bool available) {
+    const QString hint =
+        available ? QString() : QStringLiteral("Idle time isn’t available on this desktop");
+    if (hint == m_idleHint)
+        return;
+    m_idleHint = hint;
+    emit idleHintChanged();
+}
+
+QVariantList SettingsModel::awayChoices() {
+    QVariantList list;
+    for (const int minutes : Prefs::awayChoices) {
+        // Bare numbers keep the six in one row beside their label; screen readers
+        // hear the minutes.
+        const QString title = minutes == 0 ? QStringLiteral("Off") : QString::number(minutes);
+        list.append(
+            QVariantMap{{QStringLiteral("value"), minutes},
+                        {QStringLiteral("title"), title},
+                        {QStringLiteral("accessibleName"),
+                         minutes == 0 ? title : QStringLiteral("%1 minutes").arg(minutes)}});
+    }
+    return list;
 }
 
 QVariantList SettingsModel::floatingStyles() {

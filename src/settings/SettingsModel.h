@@ -60,6 +60,13 @@ class SettingsModel : public QObject {
     Q_PROPERTY(QString tokenDescription READ tokenDescription NOTIFY tokenStateChanged)
     // How to get the pad's keys where the app cannot take them itself; empty when it can.
     Q_PROPERTY(QString padKeysHint READ padKeysHint NOTIFY padKeysHintChanged)
+    // Away from the desk: minutes away before asking (0: never), and the reminder.
+    Q_PROPERTY(int awayMinutes READ awayMinutes WRITE setAwayMinutes NOTIFY awayMinutesChanged)
+    Q_PROPERTY(bool clockInReminder READ clockInReminder WRITE setClockInReminder NOTIFY
+                   clockInReminderChanged)
+    Q_PROPERTY(QVariantList awayChoices READ awayChoices CONSTANT)
+    // Why being away can't be noticed here, when it can't; empty otherwise.
+    Q_PROPERTY(QString idleHint READ idleHint NOTIFY idleHintChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
     // The updater, for the footer's update control.
     Q_PROPERTY(Updater* updater READ updater CONSTANT)
@@ -112,6 +119,15 @@ public:
     bool canMoreOvertime() const { return m_overtimeHours < maxOvertimeHours; }
     bool launchAtLogin() const { return m_launchAtLogin; }
     void setLaunchAtLogin(bool on);
+    int awayMinutes() const { return m_awayMinutes; }
+    // One of the offered lengths; any other number takes the nearest.
+    void setAwayMinutes(int minutes);
+    bool clockInReminder() const { return m_clockInReminder; }
+    void setClockInReminder(bool on);
+    static QVariantList awayChoices();
+    QString idleHint() const { return m_idleHint; }
+    // Whether this desktop tells how long the user has been idle.
+    void setIdleAvailable(bool available);
 
     bool showsConnected() const;
     QString connectedText() const;
@@ -154,6 +170,9 @@ signals:
     void launchAtLoginChanged();
     void tokenStateChanged();
     void padKeysHintChanged();
+    void awayMinutesChanged();
+    void clockInReminderChanged();
+    void idleHintChanged();
 
 private:
     QCoro::Task<> check(QString token);
@@ -191,5 +210,8 @@ private:
     bool m_launchAtLogin = false;
     bool m_isSyncingLogin = false;
     QString m_padKeysHint;
+    int m_awayMinutes = 15;
+    bool m_clockInReminder = true;
+    QString m_idleHint;
     bool m_keyringAvailable = true;
 };

@@ -109,20 +109,36 @@ Rectangle {
             SettingsRow {
                 label: qsTr("Style")
                 WembaSegmented {
+                    id: styleChoice
+
                     options: root.model.floatingStyles
-                    selection: root.model.floatingStyle
                     onActivated: value => root.model.floatingStyle = value
                     Accessible.name: qsTr("Style")
+
+                    // A press sets the control's own selection; the option stays in charge.
+                    Binding {
+                        target: styleChoice
+                        property: "selection"
+                        value: root.model.floatingStyle
+                    }
                 }
             }
             SettingsRow {
                 visible: root.model.floatingStyle === "kd7"
                 label: qsTr("Display colour")
                 WembaSegmented {
+                    id: colourChoice
+
                     options: root.model.kd7Colours
-                    selection: root.model.kd7Colour
                     onActivated: value => root.model.kd7Colour = value
                     Accessible.name: qsTr("Display colour")
+
+                    // A press sets the control's own selection; the option stays in charge.
+                    Binding {
+                        target: colourChoice
+                        property: "selection"
+                        value: root.model.kd7Colour
+                    }
                 }
             }
         }
@@ -162,6 +178,35 @@ Rectangle {
                 OvertimeStepper {
                     model: root.model
                 }
+            }
+        }
+
+        WembaCard {
+            title: qsTr("Away from the desk")
+            // Said only where this desktop can't tell how long you were idle.
+            description: root.model.idleHint
+
+            SettingsRow {
+                label: qsTr("Ask when I’m back after")
+                WembaSegmented {
+                    id: awayChoice
+
+                    options: root.model.awayChoices
+                    onActivated: value => root.model.awayMinutes = value
+                    Accessible.name: qsTr("Ask when I’m back after")
+
+                    // A press sets the control's own selection; the option stays in charge.
+                    Binding {
+                        target: awayChoice
+                        property: "selection"
+                        value: root.model.awayMinutes
+                    }
+                }
+            }
+            WembaSwitch {
+                text: qsTr("Remind me to clock in")
+                checked: root.model.clockInReminder
+                onToggled: root.model.clockInReminder = checked
             }
         }
 

@@ -495,6 +495,10 @@ private slots:
         QTest::newRow("version") << QStringList{"--version"} << none << "" << 0 << ""
                                  << QStringList{QString::fromLatin1(BuildConfig::version)} << "";
         QTest::newRow("second start") << none << none << "tiklo" << 0 << "" << none << "activate";
+        QTest::newRow("second start at login")
+            << QStringList{"--login"} << none << "tiklo" << 0 << "" << none << "activate";
+        QTest::newRow("login with an action") << QStringList{"--login", "--action", "start"} << none
+                                              << "tiklo" << 2 << "--login" << none << "";
         QTest::newRow("second start with a token")
             << none << QStringList{"XDG_ACTIVATION_TOKEN=wl-7"} << "tiklo" << 0 << "" << none
             << "activate wl-7";

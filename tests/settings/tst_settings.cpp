@@ -645,6 +645,7 @@ private slots:
         QTest::newRow("overtime reminder") << "Remind me" << Prefs::overtimeReminder;
         QTest::newRow("pad display") << "Show the status on the display" << Prefs::padDisplay;
         QTest::newRow("pad keys") << "Keys" << Prefs::padKeys;
+        QTest::newRow("clock-in reminder") << "Remind me to clock in" << Prefs::clockInReminder;
     }
     void eachSwitchWritesItsOptionOnce() {
         QFETCH(QString, title);
@@ -695,6 +696,34 @@ private slots:
         QCOMPARE(changed.count(), 2);
     }
 
+    // The away length: pressed, written as whole minutes; changed elsewhere (or
+    // written by hand as something not offered), read back as the nearest offered.
+    void theAwayLength() {
+        QVERIFY(launch());
+        QVERIFY(ui->checked(QStringLiteral("15")));
+        QSignalSpy changed(&defaults(), &UserDefaults::changed);
+        QVERIFY(ui->press(QStringLiteral("30")));
+        QCOMPARE(defaults().integerValue(Prefs::awayMinutes), 30);
+        QCOMPARE(writesOf(changed, Prefs::awayMinutes), 1);
+        QVERIFY(ui->press(QStringLiteral("Off")));
+        QCOMPARE(defaults().integerValue(Prefs::awayMinutes), 0);
+        defaults().setValue(Prefs::awayMinutes, 8);
+        QTRY_VERIFY(ui->checked(QStringLiteral("10")));
+        QVERIFY(!ui->checked(QStringLiteral("Off")));
+        // Read back, nothing is written.
+        QCOMPARE(writesOf(changed, Prefs::awayMinutes), 3);
+    }
+
+    // Where the desktop can't tell idle time, the card says so.
+    void theAwayCardSaysWhenIdleTimeIsMissing() {
+        QVERIFY(launch());
+        const QString hint = QStringLiteral("Idle time isn’t available on this desktop");
+        ui->model().setIdleAvailable(false);
+        QTRY_VERIFY(ui->shows(hint));
+        ui->model().setIdleAvailable(true);
+        QTRY_VERIFY(!ui->shows(hint));
+    }
+
     void theFloatingStyleFromElsewhereShows() {
         QVERIFY(launch());
         QVERIFY(ui->checked(QStringLiteral("Standard")));
@@ -706,6 +735,10 @@ private slots:
         defaults().setValue(Prefs::kd7Colour, QStringLiteral("white"));
         QTRY_VERIFY(ui->checked(QStringLiteral("White")));
         QVERIFY(!ui->checked(QStringLiteral("Blue")));
+        // After a press in the window, a change elsewhere still shows.
+        QVERIFY(ui->press(QStringLiteral("Standard")));
+        defaults().setValue(Prefs::floatingStyle, QStringLiteral("kd7"));
+        QTRY_VERIFY(ui->checked(QStringLiteral("KD-7 display")));
     }
 
     void theFloatingStyle() {
@@ -796,7 +829,8 @@ private slots:
         QFile file(autostartFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString entry = QString::fromUtf8(file.readAll());
-        QVERIFY2(entry.contains(QStringLiteral("\nExec=") + program + u'\n'), qPrintable(entry));
+        QVERIFY2(entry.contains(QStringLiteral("\nExec=") + program + QStringLiteral(" --login\n")),
+                 qPrintable(entry));
         QVERIFY(ui->checked(QStringLiteral("Open at login")));
         QVERIFY(model().launchAtLogin());
         QCOMPARE(model().feedback(), QString());
@@ -944,9 +978,11 @@ private slots:
         QVERIFY(!ui->scrollBar()->isVisible());
 
         window->setPosition(200, 150);
-        QVERIFY(OffscreenScreens::set(QSize(1920, 1080)));
+        // A screen less tall that still holds all of it.
+        QVERIFY(OffscreenScreens::set(QSize(1920, 1152)));
+        QVERIFY(full <= 1152);
         QTRY_COMPARE(window->height(), full);
-        QCOMPARE(window->position(), QPoint(200, 1080 - full));
+        QCOMPARE(window->position(), QPoint(200, 1152 - full));
 
         QVERIFY(OffscreenScreens::set(QSize(1280, 720)));
         QTRY_COMPARE(window->height(), 720);

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -110,7 +111,8 @@ private slots:
 
     // A panel takes the top 40 and leaves 700 below it: the window is that tall
     // and lies there, as the server has it too; the panel going, it grows to show
-    // everything; a panel taking more again, it shrinks and moves into what is left.
+    // everything the screen has room for; a panel taking more again, it shrinks and
+    // moves into what is left.
     void fitsTheWorkArea() {
         const QRect full(QPoint(0, 0), QGuiApplication::primaryScreen()->size());
         const QRect panelled(0, 40, full.width(), 700);
@@ -125,8 +127,10 @@ private slots:
 
         desktop.setWorkArea(full);
         QTRY_COMPARE(screenArea(), full);
-        const int whole = qCeil(f->controller->settingsWindow()->view()->implicitHeight());
-        QVERIFY(whole > 700 && whole <= full.height());
+        // As tall as the content, or the whole screen where that is less.
+        const int whole = std::min(qCeil(f->controller->settingsWindow()->view()->implicitHeight()),
+                                   full.height());
+        QVERIFY(whole > 700);
         QTRY_COMPARE(window()->height(), whole);
 
         const QRect lower(0, 300, full.width(), 600);

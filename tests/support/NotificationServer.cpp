@@ -1,8 +1,15 @@
 #include "NotificationServer.h"
 
+#include <QDBusMessage>
+
 namespace {
 const QString connectionName = QStringLiteral("test-notification-server");
 const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
+const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
+
+QDBusMessage signal(const QString& name) {
+    return QDBusMessage::createSignal(objectPath, serviceName, name);
+}
 } // namespace
 
 NotificationServer::NotificationServer()
@@ -24,4 +31,20 @@ uint NotificationServer::Notify(const QString& appName, uint replacesId, const Q
     const uint id = replacesId != 0 ? replacesId : m_nextId++;
     m_received.append({appName, replacesId, appIcon, summary, body, actions, hints, timeout, id});
     return id;
+}
+
+void NotificationServer::CloseNotification(uint id) {
+    m_closed.append(id);
+    m_bus.send(signal(QStringLiteral("NotificationClosed")) << id << 3u);
+}
+
+void NotificationServer::invoke(uint id, const QString& action, const QString& activationToken) {
+    if (!activationToken.isEmpty())
+        m_bus.send(signal(QStringLiteral("ActivationToken")) << id << activationToken);
+    m_bus.send(signal(QStringLiteral("ActionInvoked")) << id << action);
+    m_bus.send(signal(QStringLiteral("NotificationClosed")) << id << 2u);
+}
+
+void NotificationServer::dismiss(uint id) {
+    m_bus.send(signal(QStringLiteral("NotificationClosed")) << id << 2u);
 }

@@ -27,15 +27,24 @@ public:
 
     bool isRegistered() const { return m_registered; }
     const QList<Notification>& received() const { return m_received; }
+    // The ids the app took back with CloseNotification, in order.
+    const QList<uint>& closed() const { return m_closed; }
+    // The user chooses `action` on the notification `id`, as a server tells it: the
+    // activation token (when given), the action, then the close.
+    void invoke(uint id, const QString& action, const QString& activationToken = {});
+    // The user dismisses the notification `id`.
+    void dismiss(uint id);
 
 public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
                 const QString& summary, const QString& body, const QStringList& actions,
                 const QVariantMap& hints, int timeout);
+    void CloseNotification(uint id);
 
 private:
     QDBusConnection m_bus;
     bool m_registered = false;
     uint m_nextId = 1;
     QList<Notification> m_received;
+    QList<uint> m_closed;
 };

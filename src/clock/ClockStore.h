@@ -272,6 +272,12 @@ private:
     // Replaces the first kept press (the one being sent) and keeps the list on disk.
     void replaceFirst(std::optional<PendingPress> press);
     QCoro::Task<SessionEndResult> sendSessionEnd(SessionEnd request);
+    // The session that started at `sessionStart`, read first: ended with `withEntry`
+    // (the entry, then the discard) or, without, only discarded.
+    QCoro::Task<std::optional<SessionEndResult>> endOwnSession(qint64 sessionStart,
+                                                               std::optional<SessionEnd> withEntry);
+    // The running session thrown away, and nothing else.
+    QCoro::Task<SessionEndResult> discardRunning();
     qint64 breaksAt(const QDateTime& at) const;
     void learnBreaks(const ClockStatus& status);
     void onWake();

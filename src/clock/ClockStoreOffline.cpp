@@ -501,24 +501,22 @@ QCoro::Task<SessionEndResult> ClockStore::sendSessionEnd(SessionEnd request) {
         result.error = saved.error();
         co_return result;
     }
-    result.entry = saved.value();
-    Result<ClockStatus> discarded = co_await m_client->cancel();
-    if (!self || discarded.cancelled()) {
-        result.kind = SessionEndResult::Kind::discardFailed;
-        result.error = APIError::cancelled();
-        co_return result;
-    }
-    if (!discarded) {
-        result.kind = SessionEndResult::Kind::discardFailed;
-        result.error = discarded.error();
-        co_return result;
-    }
-    applyAnswer(discarded.value());
-    result.kind = SessionEndResult::Kind::ended;
-    co_return result;
+    SessionEndResult discarded = co_await discardRunning();
+    discarded.entry = saved.value();
+    co_return discarded;
 }
 
 QCoro::Task<std::optional<SessionEndResult>> ClockStore::endSession(SessionEnd request) {
+    const qint64 sessionStart = request.sessionStart;
+    return endOwnSession(sessionStart, std::move(request));
+}
+
+QCoro::Task<std::optional<SessionEndResult>> ClockStore::discardSession(qint64 sessionStart) {
+    return endOwnSession(sessionStart, std::nullopt);
+}
+
+QCoro::Task<std::optional<SessionEndResult>>
+ClockStore::endOwnSession(qint64 sessionStart, std::optional<SessionEnd> withEntry) {
     if (!m_hasToken || m_isBusy || !m_pending.isEmpty())
         co_return std::nullopt;
     QPointer self(this);
@@ -528,15 +526,19 @@ QCoro::Task<std::optional<SessionEndResult>> ClockStore::endSession(SessionEnd r
     if (!self || status.cancelled())
         co_return std::nullopt;
     SessionEndResult result;
+    if (!withEntry)
+        result.kind = SessionEndResult::Kind::discardFailed;
     if (!status) {
         result.error = status.error();
     } else {
         apply(status.value());
         const auto& start = status.value().startTimestamp;
-        if (!inSession(serviceState()) || !start || *start != request.sessionStart)
+        if (!inSession(serviceState()) || !start || *start != sessionStart)
             result.kind = SessionEndResult::Kind::sessionChanged;
+        else if (withEntry)
+            result = co_await sendSessionEnd(*withEntry);
         else
-            result = co_await sendSessionEnd(request);
+            result = co_await discardRunning();
         if (!self)
             co_return std::nullopt;
     }
@@ -547,38 +549,20 @@ QCoro::Task<std::optional<SessionEndResult>> ClockStore::endSession(SessionEnd r
     co_return result;
 }
 
-QCoro::Task<std::optional<SessionEndResult>> ClockStore::discardSession(qint64 sessionStart) {
-    if (!m_hasToken || m_isBusy || !m_pending.isEmpty())
-        co_return std::nullopt;
+QCoro::Task<SessionEndResult> ClockStore::discardRunning() {
     QPointer self(this);
-    setBusy(true);
-    Result<ClockStatus> status = co_await m_client->status();
-    if (!self || status.cancelled())
-        co_return std::nullopt;
     SessionEndResult result;
     result.kind = SessionEndResult::Kind::discardFailed;
-    if (!status) {
-        result.error = status.error();
-    } else {
-        apply(status.value());
-        const auto& start = status.value().startTimestamp;
-        if (!inSession(serviceState()) || !start || *start != sessionStart) {
-            result.kind = SessionEndResult::Kind::sessionChanged;
-        } else {
-            Result<ClockStatus> discarded = co_await m_client->cancel();
-            if (!self || discarded.cancelled())
-                co_return std::nullopt;
-            if (discarded) {
-                applyAnswer(discarded.value());
-                result.kind = SessionEndResult::Kind::ended;
-            } else {
-                result.error = discarded.error();
-            }
-        }
+    Result<ClockStatus> discarded = co_await m_client->cancel();
+    if (!self || discarded.cancelled()) {
+        result.error = APIError::cancelled();
+        co_return result;
     }
-    co_await refresh();
-    if (!self)
-        co_return std::nullopt;
-    setBusy(false);
+    if (!discarded) {
+        result.error = discarded.error();
+        co_return result;
+    }
+    applyAnswer(discarded.value());
+    result.kind = SessionEndResult::Kind::ended;
     co_return result;
 }

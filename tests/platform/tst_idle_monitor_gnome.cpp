@@ -123,17 +123,7 @@ private:
         QVERIFY(watcher.isFinished() || finished.wait(5000));
         QCoreApplication::processEvents();
     }
-    void settleLogind() {
-        auto call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
-        call << QStringLiteral("auto");
-        QDBusPendingCallWatcher watcher(
-            QDBusConnection(QStringLiteral("idle-gnome-system")).asyncCall(call));
-        QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
-        QVERIFY(watcher.isFinished() || finished.wait(5000));
-        QCoreApplication::processEvents();
-    }
+    void settleLogind() { LogindStandIn::settle(QStringLiteral("idle-gnome-system")); }
 
 private slots:
     void initTestCase() {

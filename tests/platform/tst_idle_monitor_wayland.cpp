@@ -220,17 +220,7 @@ private:
     std::unique_ptr<QSignalSpy> away;
     std::unique_ptr<QSignalSpy> back;
 
-    void settleLogind() {
-        auto call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
-        call << QStringLiteral("auto");
-        QDBusPendingCallWatcher watcher(
-            QDBusConnection(QStringLiteral("idle-wayland-system")).asyncCall(call));
-        QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
-        QVERIFY(watcher.isFinished() || finished.wait(5000));
-        QCoreApplication::processEvents();
-    }
+    void settleLogind() { LogindStandIn::settle(QStringLiteral("idle-wayland-system")); }
 
 private slots:
     void initTestCase() {

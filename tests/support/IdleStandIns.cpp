@@ -1,6 +1,9 @@
 #include "IdleStandIns.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QSignalSpy>
 
 namespace {
 
@@ -133,3 +136,15 @@ bool ScreenSaverStandIn::GetActive() {
 }
 
 #include "IdleStandIns.moc"
+
+void LogindStandIn::settle(const QString& connectionName) {
+    auto call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
+    call << QStringLiteral("auto");
+    QDBusPendingCallWatcher watcher(QDBusConnection(connectionName).asyncCall(call));
+    QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
+    if (!watcher.isFinished())
+        finished.wait(5000);
+    QCoreApplication::processEvents();
+}

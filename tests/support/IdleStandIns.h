@@ -32,6 +32,10 @@ public:
     // Methods asked so far, in order ("GetSession auto", "Get LockedHint", ...).
     QStringList calls;
 
+    // Waits until a GetSession("auto") asked on `connectionName` (a connection to the
+    // same bus) has its answer, so what the monitor asked before it is answered too.
+    static void settle(const QString& connectionName);
+
     void sendLock() { sendSession(QStringLiteral("Lock")); }
     void sendUnlock() { sendSession(QStringLiteral("Unlock")); }
     void setLockedHint(bool locked);

@@ -3,9 +3,10 @@
 // its tray item registered with a watcher the test plays, and a pad on a
 // pseudo-terminal that is unplugged and plugged in again a hundred times. The laptop
 // sleeps overnight and over one lunch; the service times out, fails, drops
-// connections and refuses the token. At the end the app must agree with the
-// service, have reminded once per session that went past the limit, and hold no
-// more descriptors, objects or heap than it did early in the week.
+// connections and refuses the token, and is down for a stop and a start the app
+// keeps and sends later. At the end the app must agree with the service, have
+// reminded once per session that went past the limit, and hold no more
+// descriptors, objects or heap than it did early in the week.
 #include "DialogDriver.h"
 #include "ManualPadClock.h"
 #include "ManualTimeSource.h"
@@ -18,6 +19,7 @@
 #include "TrayWatcher.h"
 #include "app/AppController.h"
 #include "clock/Fmt.h"
+#include "clock/PendingPress.h"
 #include "clock/Prefs.h"
 #include "dialogs/DialogHost.h"
 #include "menubar/StatusItemController.h"
@@ -37,6 +39,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -67,15 +72,30 @@ namespace {
 
 const QString statusPath = QStringLiteral("time-clock/status");
 const QString summaryPath = QStringLiteral("time-tracking/work-summary");
-// Every path the app uses in a day; an outage answers them all with 500.
+const QString startPath = QStringLiteral("time-clock/start");
+const QString cancelPath = QStringLiteral("time-clock/cancel");
+const QString stopPath = QStringLiteral("time-clock/stop");
+const QString entryPath = QStringLiteral("time-tracking/clock-entry");
+// Every path the app uses; an outage answers them all with 500.
 const QStringList apiPaths{statusPath,
                            summaryPath,
-                           QStringLiteral("time-clock/start"),
+                           startPath,
                            QStringLiteral("time-clock/pause"),
                            QStringLiteral("time-clock/resume"),
-                           QStringLiteral("time-clock/stop"),
+                           cancelPath,
+                           stopPath,
+                           entryPath,
+                           QStringLiteral("user/profile"),
                            QStringLiteral("projects"),
                            QStringLiteral("categories")};
+// What the app says of a kept press, and what the stop form says offline.
+const QString waitingNote = QStringLiteral("waiting for Timebutler");
+const QString savedLaterNote = QStringLiteral("Saved when Timebutler is back");
+const QString offlineStopAside =
+    QStringLiteral("Timebutler can’t be reached: the stop is saved when it’s back.");
+const QString keptStopQuestion = QStringLiteral(
+    "Tiklo kept your stop of %1 at %2 while Timebutler couldn’t be reached. Send it now?");
+const QString offlineRemarks = QStringLiteral("Stopped while Timebutler was down");
 const QByteArray hello = QByteArrayLiteral("KD7 HELLO\n");
 // Seconds within which a poll falls due and its answer has been taken over: a
 // poll settles once the simulator answered, the app reads the answer in the
@@ -225,6 +245,9 @@ enum class Act {
     failedPause,  // a pause while the service fails: nothing changes
     suspend,      // the laptop sleeps until `until`
     outage,       // the service answers 500 until `until`
+    offlineStart, // the service answers 500 until `until`; the user clocks in meanwhile
+    offlineStop,  // the service answers 500 until `until` (without one, until the next
+                  // wake); the user stops through the dialog meanwhile
     drops,        // the next status requests lose their connection
     timeout,      // the next status request is never answered
     revoke,       // the service refuses the token (401) until `until`
@@ -234,6 +257,7 @@ enum class Act {
     openMenu,     // a panel opens the tray menu
     // Added by the day's run, not written in a plan.
     outageEnds,
+    offlineEnds, // the service is back; the kept press is sent
     revokeEnds,
     replug,
 };
@@ -260,7 +284,12 @@ QTime hm(int h, int m) {
 
 // Monday 14 to Sunday 20 December 2026. Monday's, Wednesday's and Thursday's
 // sessions pass the 8 hours (Wednesday's during an outage, Thursday's runs through
-// the night); Tuesday's, Friday's and the weekend's stay under them.
+// the night); Tuesday's, Friday's and the weekend's stay under them. Monday and
+// Saturday start and end offline: the start pressed during an outage of twenty
+// minutes, the stop while the service is down (on Monday until after the night, on
+// Saturday for fifteen minutes). Monday's come before Tuesday's measurement, so what
+// the first kept presses make once (the question's QML among it) is not counted as
+// growth; Saturday's are.
 QList<Day> week() {
     return {
         {QDate(2026, 12, 14),
@@ -268,12 +297,12 @@ QList<Day> week() {
          hm(17, 30),
          15,
          {{hm(7, 55), Act::openMenu},
-          {hm(8, 0), Act::start, {}, 0, true},
+          {hm(8, 0), Act::offlineStart, hm(8, 20), 0, true},
           {hm(10, 0), Act::drops},
           {hm(12, 0), Act::pause},
           {hm(12, 30), Act::resume},
           {hm(14, 0), Act::outage, hm(14, 10)},
-          {hm(16, 45), Act::stop}}},
+          {hm(16, 45), Act::offlineStop}}},
         {QDate(2026, 12, 15),
          hm(7, 40),
          hm(17, 0),
@@ -328,10 +357,10 @@ QList<Day> week() {
          hm(13, 0),
          13,
          {{hm(10, 20), Act::openMenu},
-          {hm(10, 30), Act::start, {}, 0, false},
+          {hm(10, 30), Act::offlineStart, hm(10, 50), 0, false},
           {hm(11, 30), Act::pause},
           {hm(11, 35), Act::resume},
-          {hm(12, 30), Act::stop}}},
+          {hm(12, 30), Act::offlineStop, hm(12, 45)}}},
         {QDate(2026, 12, 20),
          hm(11, 0),
          hm(13, 0),
@@ -359,6 +388,16 @@ private:
         bool overtime = false;
         qsizetype firstNotification = 0;
     };
+    // A press the app kept while the service was down, and what the service must end
+    // up with once it is back.
+    struct Kept {
+        PendingPress::Kind kind = PendingPress::Kind::start;
+        QDateTime at;            // the press
+        qint64 sessionStart = 0; // a stop's session, ms since 1970, as the service had it
+        qint64 breaks = 0;       // that session's breaks at the press, in seconds
+        std::optional<qint64> projectId = {}; // a stop's answers in the form
+        std::optional<qint64> categoryId = {};
+    };
 
     const Keychain keychain{QStringLiteral("app.tiklo.Tiklo.test-week")};
     const QString token = QStringLiteral("week-token");
@@ -379,6 +418,11 @@ private:
     std::unique_ptr<DialogDriver> dialog;
     std::unique_ptr<TrayHost> host;
     std::unique_ptr<PtyPad> pad;
+    std::unique_ptr<QTemporaryDir> stateDir; // where the app keeps presses for later
+    QString pendingPath;
+    // The app's network managers (its client's and the updater's), to tell when it has
+    // read every answer.
+    QList<QPointer<QNetworkAccessManager>> managers;
 
     // Seconds the test's clock ran since launch: the store's poll and the pad tick
     // count from there, so a poll falls due at every whole minute of it.
@@ -388,6 +432,7 @@ private:
     int received = 0, answered = 0, unanswered = 0, statusSeen = 0;
     int padPlugs = 0, padCycles = 0;
     QList<Session> sessions;
+    std::optional<Kept> kept;
 
     ClockStore& store() const { return controller->store(); }
     UserDefaults& options() const { return defaults->defaults(); }
@@ -444,12 +489,30 @@ private:
         if (!store().hasToken())
             return true;
         const int seen = statusSeen;
-        return waitUntil(
-            [&] {
-                return statusSeen > seen && simIdle() &&
-                       (store().fetchedAt() == time->now() || store().errorMessage());
-            },
-            "the poll");
+        return waitUntil([&] { return statusTaken(seen); }, "the poll");
+    }
+
+    // Whether the app has read every answer it was sent: a reply finishes as its
+    // request resumes.
+    bool answersRead() const {
+        for (const auto& manager : managers) {
+            if (!manager)
+                continue;
+            const auto replies = manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+            if (std::any_of(replies.cbegin(), replies.cend(),
+                            [](const QNetworkReply* r) { return !r->isFinished(); }))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the store took the answer to a status request after the `seen`th: it
+    // shows a newer status or an error; or, while presses wait, it read the answer (a
+    // service it can't reach changes nothing it shows: the kept press's note says so).
+    bool statusTaken(int seen) const {
+        return statusSeen > seen && simIdle() &&
+               (store().fetchedAt() == time->now() || store().errorMessage() ||
+                (store().hasPending() && answersRead()));
     }
 
     bool passTo(const QDateTime& at) {
@@ -500,12 +563,7 @@ private:
             if (!tick())
                 return false;
         }
-        return waitUntil(
-            [&] {
-                return statusSeen > seen && simIdle() &&
-                       (store().fetchedAt() == time->now() || store().errorMessage());
-            },
-            "the refresh after the wake");
+        return waitUntil([&] { return statusTaken(seen); }, "the refresh after the wake");
     }
 
     bool settled(ClockState state) const {
@@ -548,6 +606,172 @@ private:
         QVERIFY(waitUntil([&] { return !controller->inClockFlow() && settled(ClockState::idle); },
                           "the stop"));
         QCOMPARE(sim->savedEntries().size(), saved + 1);
+    }
+
+    void beginOutage() {
+        for (const QString& path : apiPaths)
+            sim->setStanding(path, Scripted::message(500, QStringLiteral("Maintenance")));
+    }
+
+    void endOutage() {
+        for (const QString& path : apiPaths)
+            sim->clearStanding(path);
+    }
+
+    // The requests that change something, from the `from`th on, as "POST time-clock/start".
+    QStringList changesSince(qsizetype from) const {
+        QStringList list;
+        const QList<TimebutlerSim::RecordedRequest> all = sim->requests();
+        for (qsizetype i = from; i < all.size(); ++i) {
+            if (all[i].method != "GET")
+                list << QString::fromLatin1(all[i].method) + u' ' +
+                            SimService::relativePath(all[i].path).value_or(all[i].path);
+        }
+        return list;
+    }
+
+    // The title of the item's tooltip as the panel reads it.
+    QString trayTitle() {
+        const auto tip = host->toolTip();
+        return tip ? tip->title : QString();
+    }
+
+    bool pressKept() const {
+        return store().hasPending() && !store().isBusy() && !controller->inClockFlow() && simIdle();
+    }
+
+    bool keptSent() const {
+        return !store().hasPending() && !store().isBusy() && simIdle() && answersRead();
+    }
+
+    // Clocks in while the service is down: the app keeps the press and runs from it.
+    void startOffline(bool overtime) {
+        beginOutage();
+        const qsizetype from = sim->requests().size();
+        const QDateTime pressed = time->now();
+        controller->start();
+        QVERIFY(waitUntil([&] { return pressKept(); }, "the kept start"));
+        QCOMPARE(store().pending().size(), 1);
+        QVERIFY(store().pending().first().kind == PendingPress::Kind::start);
+        QCOMPARE(store().pending().first().at, pressed);
+        QCOMPARE(store().state(), ClockState::running);
+        QCOMPARE(store().startedAt().value_or(QDateTime()), pressed);
+        QCOMPARE(store().pendingNote(), waitingNote);
+        QVERIFY(!store().errorMessage());
+        QCOMPARE(trayTitle(), QStringLiteral("Tiklo – ") + waitingNote);
+        QVERIFY(QFile::exists(pendingPath));
+        QCOMPARE(stateOf(sim->clockState()), ClockState::idle);
+        QCOMPARE(changesSince(from), QStringList{QStringLiteral("POST ") + startPath});
+        sessions.append({pressed, overtime, server->received().size()});
+        kept = Kept{PendingPress::Kind::start, pressed};
+    }
+
+    // Stops through the dialog while the service is down: the app keeps the stop with
+    // its session, the breaks up to the press and the form's answers, and shows idle.
+    void stopOffline() {
+        QCOMPARE(stateOf(sim->clockState()), ClockState::running);
+        const QJsonObject session = sim->clockStatus();
+        Kept press{PendingPress::Kind::stop, time->now(),
+                   session.value("startTimestamp").toInteger(),
+                   session.value("accumulatedBreakSeconds").toInteger()};
+        // Else the breaks sent later would prove nothing.
+        QVERIFY2(press.breaks > 0, "the plan gives the session a break before its stop");
+        beginOutage();
+        const qsizetype from = sim->requests().size();
+        controller->stop();
+        QVERIFY2(dialog->waitForPanel(), qPrintable(when()));
+        // The lists fetched last are offered, and the form says why the stop waits.
+        QVERIFY(dialog->shows(offlineStopAside));
+        QVERIFY(dialog->byName(QStringLiteral("projectPicker")));
+        dialog->typeInto(QStringLiteral("note"), offlineRemarks);
+        QVERIFY(dialog->press(QStringLiteral("Stop and save")));
+        QVERIFY(waitUntil([&] { return pressKept(); }, "the kept stop"));
+        QCOMPARE(store().pending().size(), 1);
+        const PendingPress stop = store().pending().first();
+        QVERIFY(stop.kind == PendingPress::Kind::stop);
+        QCOMPARE(stop.at, press.at);
+        QCOMPARE(stop.sessionStart.value_or(0), press.sessionStart);
+        QCOMPARE(stop.pauseSeconds, press.breaks);
+        QCOMPARE(stop.remarks.value_or(QString()), offlineRemarks);
+        QVERIFY(!stop.needsDetails);
+        // The form's defaults from the lists fetched last.
+        QVERIFY(stop.projectId && stop.categoryId);
+        press.projectId = stop.projectId;
+        press.categoryId = stop.categoryId;
+        QCOMPARE(store().state(), ClockState::idle);
+        QCOMPARE(store().pendingNote(), savedLaterNote);
+        QVERIFY(!store().errorMessage());
+        QCOMPARE(trayTitle(), QStringLiteral("Tiklo – ") + savedLaterNote);
+        QVERIFY(QFile::exists(pendingPath));
+        QCOMPARE(stateOf(sim->clockState()), ClockState::running);
+        QCOMPARE(changesSince(from), QStringList{QStringLiteral("POST ") + stopPath});
+        kept = press;
+    }
+
+    // The kept press went out, from the `from`th request on: as what the service would
+    // have had at the press, once, and the file it waited in is gone.
+    void checkKeptSent(qsizetype from, qsizetype saved) {
+        QVERIFY(kept);
+        const Kept press = *std::exchange(kept, std::nullopt);
+        QVERIFY(!store().hasPending());
+        QVERIFY(store().pendingNote().isEmpty());
+        QVERIFY(!QFile::exists(pendingPath));
+        QVERIFY2(!store().errorMessage(), qPrintable(store().errorMessageText()));
+        QVERIFY2(!store().noticeIsError(), qPrintable(store().notice().value_or(QString())));
+        const QList<TimebutlerSim::SavedEntry> entries = sim->savedEntries();
+        QCOMPARE(entries.size(), saved + 1);
+        const TimebutlerSim::SavedEntry& entry = entries.last();
+        QVERIFY(entry.source == TimebutlerSim::SavedEntry::Source::ClockEntry);
+        QStringList sent;
+        if (press.kind == PendingPress::Kind::start) {
+            // The service's session starts at the recovery; the entry before it, from the
+            // press (a minute or more, the same day).
+            sent = {QStringLiteral("POST ") + startPath, QStringLiteral("POST ") + entryPath};
+            QCOMPARE(stateOf(sim->clockState()), ClockState::running);
+            const qint64 serviceStart = sim->clockStatus().value("startTimestamp").toInteger();
+            QVERIFY(serviceStart >= press.at.addSecs(60).toMSecsSinceEpoch());
+            QCOMPARE(entry.startTimestamp, press.at.toMSecsSinceEpoch());
+            QCOMPARE(entry.endTimestamp, serviceStart);
+            QCOMPARE(entry.pauseSeconds.value_or(0), 0);
+            QCOMPARE(store().state(), ClockState::running);
+            QVERIFY(store().startedAt());
+            QCOMPARE(store().startedAt()->toMSecsSinceEpoch(), serviceStart);
+            QCOMPARE(store().workStart().value_or(QDateTime()), press.at);
+        } else {
+            // The entry ends at the press, not now, with the breaks; then the session goes.
+            sent = {QStringLiteral("POST ") + entryPath, QStringLiteral("POST ") + cancelPath};
+            QCOMPARE(stateOf(sim->clockState()), ClockState::idle);
+            QCOMPARE(entry.startTimestamp, press.sessionStart);
+            QCOMPARE(entry.endTimestamp, press.at.toMSecsSinceEpoch());
+            QCOMPARE(entry.pauseSeconds.value_or(-1), press.breaks);
+            QCOMPARE(entry.projectId, press.projectId);
+            QCOMPARE(entry.categoryId, press.categoryId);
+            QCOMPARE(entry.remarks.value_or(QString()), offlineRemarks);
+            QCOMPARE(store().state(), ClockState::idle);
+        }
+        QCOMPARE(changesSince(from), sent);
+        // The next poll sends nothing more.
+        const int seen = statusSeen;
+        QVERIFY(passUntil([&] { return statusSeen > seen && simIdle() && answersRead(); }, pollSpan,
+                          "the next poll"));
+        QCOMPARE(changesSince(from), sent);
+        QCOMPARE(sim->savedEntries().size(), saved + 1);
+    }
+
+    // The service came back while the laptop slept; the press of the day before goes
+    // out after the wake once the user agrees, not before.
+    void sendKeptOfTheDayBefore(qsizetype from, qsizetype saved) {
+        QVERIFY(kept && kept->kind == PendingPress::Kind::stop);
+        QVERIFY2(dialog->waitForPanel(), qPrintable(when()));
+        const QDateTime pressed = kept->at.toLocalTime();
+        QVERIFY(dialog->shows(keptStopQuestion.arg(pressed.toString(QStringLiteral("ddd d MMM")),
+                                                   Fmt::clockTime(pressed))));
+        QVERIFY(store().hasPending());
+        QCOMPARE(store().state(), ClockState::idle);
+        QCOMPARE(changesSince(from), QStringList());
+        QVERIFY(dialog->press(QStringLiteral("Send")));
+        QVERIFY(waitUntil([&] { return keptSent(); }, "the kept stop"));
+        checkKeptSent(from, saved);
     }
 
     // Unplugs the pad, waits until the link lets it go, and plugs in a new one
@@ -601,15 +825,30 @@ private:
             QVERIFY(suspendUntil(at(event.until)));
             break;
         case Act::outage:
-            for (const QString& path : apiPaths)
-                sim->setStanding(path, Scripted::message(500, QStringLiteral("Maintenance")));
+            beginOutage();
             break;
         case Act::outageEnds:
             QVERIFY2(store().errorMessage(), qPrintable(when()));
-            for (const QString& path : apiPaths)
-                sim->clearStanding(path);
+            endOutage();
             QVERIFY(passUntil([&] { return !store().errorMessage(); }, pollSpan, "recovery"));
             break;
+        case Act::offlineStart:
+            startOffline(event.overtime);
+            break;
+        case Act::offlineStop:
+            stopOffline();
+            break;
+        case Act::offlineEnds: {
+            // Meanwhile the kept press's note said it all: no error.
+            QVERIFY2(store().hasPending(), qPrintable(when()));
+            QVERIFY2(!store().errorMessage(), qPrintable(store().errorMessageText()));
+            const qsizetype from = sim->requests().size();
+            const qsizetype saved = sim->savedEntries().size();
+            endOutage();
+            QVERIFY(passUntil([&] { return keptSent(); }, pollSpan, "the kept press sent"));
+            checkKeptSent(from, saved);
+            break;
+        }
         case Act::drops:
             // The client may send a request again on a fresh connection, so a drop
             // need not show; the scripts must be used up, and the store carry on.
@@ -702,13 +941,28 @@ private:
 
     void runDay(const Day& day, QMap<QDate, Snapshot>& snapshots) {
         const auto at = [&](QTime t) { return QDateTime(day.date, t, Qt::LocalTime); };
+        // A service down past the evening is back by morning; what waited for it goes
+        // out after the wake.
+        const bool keptOvernight = kept.has_value();
+        const qsizetype from = sim->requests().size();
+        const qsizetype saved = sim->savedEntries().size();
+        if (keptOvernight)
+            endOutage();
         QVERIFY(suspendUntil(at(day.wake)));
         QVERIFY(store().padConnected());
+        if (keptOvernight) {
+            sendKeptOfTheDayBefore(from, saved);
+            if (QTest::currentTestFailed())
+                return;
+        }
 
         QList<Event> timeline = day.events;
         for (const Event& event : day.events) {
             if (event.act == Act::outage)
                 timeline.append({event.until, Act::outageEnds});
+            else if ((event.act == Act::offlineStart || event.act == Act::offlineStop) &&
+                     event.until.isValid())
+                timeline.append({event.until, Act::offlineEnds});
             else if (event.act == Act::revoke)
                 timeline.append({event.until, Act::revokeEnds});
         }
@@ -800,10 +1054,14 @@ private slots:
         padConfig.directory = padDir->path();
         padConfig.clock = padClock.get();
         padConfig.recognised = [] { return QSet<QString>(); };
-        controller = std::make_unique<AppController>(
-            options(),
-            ClockStore::Services::make(sim->baseUrl(), *time, options(), keychain, sleep.get()),
-            *notifications, padConfig);
+        stateDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(stateDir->isValid());
+        pendingPath = stateDir->filePath(QStringLiteral("pending.json"));
+        ClockStore::Services services =
+            ClockStore::Services::make(sim->baseUrl(), *time, options(), keychain, sleep.get());
+        services.pendingPath = pendingPath;
+        controller = std::make_unique<AppController>(options(), std::move(services), *notifications,
+                                                     padConfig);
         controller->setTrayBus(trayBus->connection());
         dialog = std::make_unique<DialogDriver>(controller->dialogs());
         auto* link = controller->findChild<PadLink*>();
@@ -826,6 +1084,17 @@ private slots:
         host = std::make_unique<TrayHost>(trayBus->connect(QStringLiteral("host")),
                                           watcher->itemServices().first());
         host->setMenuPath(controller->statusItem()->dbusMenu()->objectPath());
+
+        // The managers are no one's children: found among the live objects.
+        {
+            const std::lock_guard lock(liveMutex);
+            for (QObject* object : liveSet) {
+                auto* manager = qobject_cast<QNetworkAccessManager*>(object);
+                if (manager && manager->thread() == thread())
+                    managers << manager;
+            }
+        }
+        QVERIFY(!managers.isEmpty());
     }
 
     void cleanupTestCase() {
@@ -841,6 +1110,7 @@ private slots:
         pad.reset();
         padClock.reset();
         padDir.reset();
+        stateDir.reset();
         notifications.reset();
         defaults.reset();
         sim.reset();
@@ -928,9 +1198,13 @@ private slots:
             const qsizetype to = i + 1 < sessions.size() ? sessions[i + 1].firstNotification : -1;
             const auto posted = reminders(session.firstNotification, to);
             const QString name = session.start.toString(QStringLiteral("ddd HH:mm"));
+            QStringList bodies;
+            for (const auto& reminder : posted)
+                bodies << reminder.body;
             QVERIFY2(posted.size() == (session.overtime ? 1 : 0),
                      qPrintable(name + QStringLiteral(": ") + QString::number(posted.size()) +
-                                QStringLiteral(" reminders")));
+                                QStringLiteral(" reminders: ") +
+                                bodies.join(QStringLiteral(" | "))));
             for (const auto& reminder : posted)
                 QVERIFY2(reminder.body.contains(QStringLiteral(" since ") +
                                                 Fmt::clockTime(session.start)),

@@ -3,13 +3,17 @@
 // the clock-in reminder, answered through a notification server the test plays on
 // the test session's bus.
 #include "FlowFixture.h"
+#include "IdleStandIns.h"
 #include "NotificationServer.h"
+#include "PrivateBus.h"
 #include "app/AwayFlow.h"
 #include "clock/Prefs.h"
 #include "dialogs/AwayQuestion.h"
 #include "dialogs/DialogHost.h"
+#include "platform/IdleMonitor.h"
 #include "platform/UserDefaults.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using Scripted = TimebutlerSim::Scripted;
@@ -97,6 +101,37 @@ private slots:
         QVERIFY(f->flowEnds());
         QCOMPARE(sim().changes(), QStringList());
         QCOMPARE(store().state(), ClockState::running);
+    }
+
+    // End to end from the desktop: the screen locked at 10:12 and unlocked at 10:54,
+    // told by a stand-in for the screen saver on a bus of the test's own (which tells
+    // no idle time, so the unlock is the return), gives the question about exactly that.
+    void aLockedScreenIsTimeAway() {
+        f = std::make_unique<FlowFixture>(berlin(10, 12));
+        sim().setRunning(f->ms(berlin(8, 0)), 30 * 60);
+        f->launch();
+        PrivateBus session, system;
+        QVERIFY(session.isRunning() && system.isRunning());
+        ScreenSaverStandIn screenSaver(session.address(), [this] { return f->time->now(); });
+        screenSaver.refuseIdleTime = true;
+        QVERIFY(screenSaver.isRunning());
+        IdleMonitor monitor(*f->time, session.connect(QStringLiteral("away-session")),
+                            system.connect(QStringLiteral("away-system")));
+        app().setIdleMonitor(&monitor);
+        QTRY_VERIFY(screenSaver.activeCalls >= 1);
+
+        screenSaver.sendActiveChanged(true);
+        QTRY_VERIFY(monitor.isAway());
+        f->time->advance(std::chrono::minutes(42));
+        QSignalSpy back(&monitor, &IdleMonitor::back);
+        screenSaver.sendActiveChanged(false);
+        QTRY_COMPARE(back.count(), 1);
+        QVERIFY(f->dialog->waitForPanel());
+        QVERIFY(f->dialog->shows(question));
+        QVERIFY(f->dialog->press("Keep"));
+        QVERIFY(f->flowEnds());
+        QCOMPARE(sim().changes(), QStringList());
+        app().setIdleMonitor(nullptr);
     }
 
     // Escape and Return keep the time as work: only a click sends anything.

@@ -27,7 +27,9 @@ private slots:
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
 
-        const QStringList dialogs{"stop-form",
+        const QStringList dialogs{"away-question",
+                                  "away-still-running",
+                                  "stop-form",
                                   "stop-form-offline",
                                   "kept-press",
                                   "break-regulation",
@@ -119,9 +121,9 @@ private slots:
             wanted << stem + QStringLiteral("-light.png") << stem + QStringLiteral("-dark.png");
         };
         for (const char* dialog :
-             {"stop-form", "stop-form-offline", "kept-press", "break-regulation",
-              "break-regulation-obligatory", "break-regulation-no-remedy", "discard",
-              "backdate-running", "backdate-idle", "update-prompt", "update-failed"})
+             {"away-question", "away-still-running", "stop-form", "stop-form-offline", "kept-press",
+              "break-regulation", "break-regulation-obligatory", "break-regulation-no-remedy",
+              "discard", "backdate-running", "backdate-idle", "update-prompt", "update-failed"})
             both(QString::fromLatin1(dialog));
         for (const char* menu : {"no-token", "idle", "running", "overtime", "paused", "waiting",
                                  "unknown", "error", "update", "pending-start", "pending-stop"})

@@ -38,6 +38,7 @@
 #include "app/PendingAnswers.h"
 #include "clock/ClockStore.h"
 #include "clock/Prefs.h"
+#include "dialogs/AwayQuestion.h"
 #include "dialogs/BackdateDialog.h"
 #include "dialogs/DialogHost.h"
 #include "dialogs/StopDialog.h"
@@ -141,8 +142,35 @@ QString keptStartQuestion() {
     return PendingAnswers::question(press);
 }
 
+AwayQuestion* awayQuestion() {
+    return new AwayQuestion(today(10, 12), today(10, 54));
+}
+QString stillRunsLead() {
+    return QStringLiteral("Still ");
+}
+QString stillRunsEm() {
+    return QStringLiteral("running");
+}
+QString stillRunsText() {
+    return QStringLiteral("Your session is saved, but it still runs in Timebutler: Timebutler "
+                          "is being serviced.");
+}
+QString tryAgain() {
+    return QStringLiteral("Try again");
+}
+QString later() {
+    return QStringLiteral("Later");
+}
+
 std::vector<Shot> shots() {
     return {
+        {QStringLiteral("away-question"),
+         [](DialogHost& h) -> QCoro::Task<> { co_await AwayQuestion::ask(h, awayQuestion()); }},
+        {QStringLiteral("away-still-running"),
+         [](DialogHost& h) -> QCoro::Task<> {
+             co_await h.confirm(stillRunsLead(), stillRunsEm(), stillRunsText(), tryAgain(),
+                                later());
+         }},
         {QStringLiteral("stop-form"),
          [](DialogHost& h) -> QCoro::Task<> {
              co_await StopDialog::run(h, 27300, sampleProjects(), sampleCategories());

@@ -72,7 +72,9 @@ constexpr wl_registry_listener registryListener{&onGlobal, &onGlobalRemove};
 } // namespace
 
 std::unique_ptr<IdleWayland> IdleWayland::create(TimeSource& time, QObject* parent) {
-    if (!qGuiApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    // Checked, not cast: a plain QCoreApplication has no platform at all.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+        !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return nullptr;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* display = static_cast<wl_display*>(

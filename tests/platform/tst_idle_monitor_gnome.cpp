@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-class TestIdleMonitorGnome : public QObject {
+class TestIdleMonitorGnome : public QObject, IdleWatch {
     Q_OBJECT
 private:
     QString mutter;
@@ -66,11 +66,6 @@ private:
     std::unique_ptr<PrivateBus> systemBus;
     std::unique_ptr<QTemporaryDir> runtime;
     std::unique_ptr<QProcess> compositor;
-    std::unique_ptr<ManualTimeSource> time;
-    std::unique_ptr<LogindStandIn> logind;
-    std::unique_ptr<IdleMonitor> monitor;
-    std::unique_ptr<QSignalSpy> away;
-    std::unique_ptr<QSignalSpy> back;
 
     QDBusConnection testBus() const { return QDBusConnection(QStringLiteral("idle-gnome-test")); }
 
@@ -123,8 +118,6 @@ private:
         QVERIFY(watcher.isFinished() || finished.wait(5000));
         QCoreApplication::processEvents();
     }
-    void settleLogind() { LogindStandIn::settle(QStringLiteral("idle-gnome-system")); }
-
 private slots:
     void initTestCase() {
         mutter = QStandardPaths::findExecutable(QStringLiteral("mutter"));
@@ -150,29 +143,12 @@ private slots:
     void init() {
         if (!compositor)
             startMutter();
-        time = std::make_unique<ManualTimeSource>();
-        logind = std::make_unique<LogindStandIn>(systemBus->address());
-        QVERIFY(logind->isRunning());
-        monitor =
-            std::make_unique<IdleMonitor>(*time, sessionBus->connect(sessionName),
-                                          systemBus->connect(QStringLiteral("idle-gnome-system")));
-        away = std::make_unique<QSignalSpy>(monitor.get(), &IdleMonitor::away);
-        back = std::make_unique<QSignalSpy>(monitor.get(), &IdleMonitor::back);
+        QVERIFY(start(*sessionBus, *systemBus, QStringLiteral("idle-gnome")));
         QCOMPARE(monitor->source(), QStringLiteral("GNOME"));
         QVERIFY(monitor->isAvailable());
-        QTRY_VERIFY(logind->calls.contains(QStringLiteral("Get LockedHint")));
     }
 
-    void cleanup() {
-        away.reset();
-        back.reset();
-        monitor.reset();
-        // The monitor's watches go with its connection.
-        QDBusConnection::disconnectFromBus(sessionName);
-        QDBusConnection::disconnectFromBus(QStringLiteral("idle-gnome-system"));
-        logind.reset();
-        time.reset();
-    }
+    void cleanup() { stop(); }
 
     // The idle watch at the threshold is away since the threshold ago; input is
     // back at once (the user-active watch); the next idle period is away again.

@@ -208,19 +208,12 @@ private:
 
 } // namespace
 
-class TestIdleMonitorWayland : public QObject {
+class TestIdleMonitorWayland : public QObject, IdleWatch {
     Q_OBJECT
 private:
     std::unique_ptr<FakeInput> fake;
-    std::unique_ptr<ManualTimeSource> time;
     std::unique_ptr<PrivateBus> sessionBus;
     std::unique_ptr<PrivateBus> systemBus;
-    std::unique_ptr<LogindStandIn> logind;
-    std::unique_ptr<IdleMonitor> monitor;
-    std::unique_ptr<QSignalSpy> away;
-    std::unique_ptr<QSignalSpy> back;
-
-    void settleLogind() { LogindStandIn::settle(QStringLiteral("idle-wayland-system")); }
 
 private slots:
     void initTestCase() {
@@ -241,28 +234,12 @@ private slots:
     }
 
     void init() {
-        time = std::make_unique<ManualTimeSource>();
-        logind = std::make_unique<LogindStandIn>(systemBus->address());
-        QVERIFY(logind->isRunning());
-        monitor = std::make_unique<IdleMonitor>(
-            *time, sessionBus->connect(QStringLiteral("idle-wayland-session")),
-            systemBus->connect(QStringLiteral("idle-wayland-system")));
-        away = std::make_unique<QSignalSpy>(monitor.get(), &IdleMonitor::away);
-        back = std::make_unique<QSignalSpy>(monitor.get(), &IdleMonitor::back);
+        QVERIFY(start(*sessionBus, *systemBus, QStringLiteral("idle-wayland")));
         QCOMPARE(monitor->source(), QStringLiteral("Wayland"));
         QVERIFY(monitor->isAvailable());
-        QTRY_VERIFY(logind->calls.contains(QStringLiteral("Get LockedHint")));
     }
 
-    void cleanup() {
-        away.reset();
-        back.reset();
-        monitor.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("idle-wayland-session"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("idle-wayland-system"));
-        logind.reset();
-        time.reset();
-    }
+    void cleanup() { stop(); }
 
     // Idled at the threshold is away since the threshold ago; resumed (input) is
     // back; the next idle period is away again.

@@ -16,16 +16,11 @@
 
 using namespace std::chrono_literals;
 
-class TestIdleMonitorX11 : public QObject {
+class TestIdleMonitorX11 : public QObject, IdleWatch {
     Q_OBJECT
 private:
-    std::unique_ptr<ManualTimeSource> time;
     std::unique_ptr<PrivateBus> sessionBus;
     std::unique_ptr<PrivateBus> systemBus;
-    std::unique_ptr<LogindStandIn> logind;
-    std::unique_ptr<IdleMonitor> monitor;
-    std::unique_ptr<QSignalSpy> away;
-    std::unique_ptr<QSignalSpy> back;
     XTestClient x;
     QElapsedTimer sinceInput;
     int moves = 0;
@@ -38,19 +33,6 @@ private:
                             std::int16_t(100 + moves % 50), 100, 0);
         x.sync();
         sinceInput.start();
-    }
-
-    // Returns once the monitor has handled what logind sent so far.
-    void settle() {
-        auto call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
-        call << QStringLiteral("auto");
-        QDBusPendingCallWatcher watcher(
-            QDBusConnection(QStringLiteral("idle-x11-system")).asyncCall(call));
-        QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
-        QVERIFY(watcher.isFinished() || finished.wait(5000));
-        QCoreApplication::processEvents();
     }
 
     // The server stamps faked input with the time it last read its clock, which
@@ -83,29 +65,17 @@ private slots:
     }
 
     void init() {
-        time = std::make_unique<ManualTimeSource>();
         sessionBus = std::make_unique<PrivateBus>();
         systemBus = std::make_unique<PrivateBus>();
-        logind = std::make_unique<LogindStandIn>(systemBus->address());
-        QVERIFY(logind->isRunning());
-        monitor = std::make_unique<IdleMonitor>(
-            *time, sessionBus->connect(QStringLiteral("idle-x11-session")),
-            systemBus->connect(QStringLiteral("idle-x11-system")));
-        away = std::make_unique<QSignalSpy>(monitor.get(), &IdleMonitor::away);
-        back = std::make_unique<QSignalSpy>(monitor.get(), &IdleMonitor::back);
-        QVERIFY(monitor->isAvailable());
+        QVERIFY(start(*sessionBus, *systemBus, QStringLiteral("idle-x11")));
         QCOMPARE(monitor->source(), QStringLiteral("X11"));
-        QTRY_VERIFY(logind->calls.contains(QStringLiteral("Get LockedHint")));
+        QVERIFY(monitor->isAvailable());
     }
 
     void cleanup() {
-        away.reset();
-        back.reset();
-        monitor.reset();
-        logind.reset();
+        stop();
         systemBus.reset();
         sessionBus.reset();
-        time.reset();
     }
 
     // Idle time at the threshold is away since the last input; input is back; the
@@ -153,13 +123,13 @@ private slots:
     void unlockThenInput() {
         input();
         logind->sendLock();
-        settle();
+        settleLogind();
         QCOMPARE(away->count(), 1);
         QCOMPARE(away->at(0).at(0).toDateTime(), time->now());
         time->advance(5min);
         QTest::qWait(50); // some idle time to fall back from
         logind->sendUnlock();
-        settle();
+        settleLogind();
         QTest::qWait(200);
         QCOMPARE(back->count(), 0);
         time->advance(1min);

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -147,4 +148,29 @@ void LogindStandIn::settle(const QString& connectionName) {
     if (!watcher.isFinished())
         finished.wait(5000);
     QCoreApplication::processEvents();
+}
+
+bool IdleWatch::start(const PrivateBus& session, const PrivateBus& system, const QString& name) {
+    m_name = name;
+    time = std::make_unique<ManualTimeSource>();
+    logind = std::make_unique<LogindStandIn>(system.address());
+    if (!logind->isRunning())
+        return false;
+    monitor =
+        std::make_unique<IdleMonitor>(*time, session.connect(name + QStringLiteral("-session")),
+                                      system.connect(name + QStringLiteral("-system")));
+    away = std::make_unique<QSignalSpy>(monitor.get(), &IdleMonitor::away);
+    back = std::make_unique<QSignalSpy>(monitor.get(), &IdleMonitor::back);
+    return QTest::qWaitFor(
+        [this] { return logind->calls.contains(QStringLiteral("Get LockedHint")); }, 5000);
+}
+
+void IdleWatch::stop() {
+    away.reset();
+    back.reset();
+    monitor.reset();
+    QDBusConnection::disconnectFromBus(m_name + QStringLiteral("-session"));
+    QDBusConnection::disconnectFromBus(m_name + QStringLiteral("-system"));
+    logind.reset();
+    time.reset();
 }

@@ -5,13 +5,19 @@
 // are mocks of services that cannot run here (logind needs systemd as PID 1; no
 // screen saver of a desktop runs headless), answering as the real ones do.
 
+#include "ManualTimeSource.h"
+#include "PrivateBus.h"
+#include "platform/IdleMonitor.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QDateTime>
 #include <QObject>
+#include <QSignalSpy>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // logind on a bus: org.freedesktop.login1 with its manager (GetSession,
 // GetSessionByPID, PrepareForSleep) and one session (Lock, Unlock, LockedHint).
@@ -79,4 +85,27 @@ private:
     QDBusConnection m_bus;
     std::function<QDateTime()> m_now;
     bool m_running = false;
+};
+
+// A monitor on the test's buses with logind played there, on a hand-moved clock, its
+// `away` and `back` recorded. Tests inherit it, start one per test and stop it after.
+class IdleWatch {
+public:
+    // Connections to the buses are named `name` + "-session" and "-system". Returns
+    // once the monitor asked logind for the screen's lock.
+    bool start(const PrivateBus& session, const PrivateBus& system, const QString& name);
+    // The monitor first, then its connections (its watches go with them), then logind.
+    void stop();
+    // Returns once the monitor has handled what logind sent so far.
+    void settleLogind() const { LogindStandIn::settle(m_name + QStringLiteral("-system")); }
+
+protected:
+    std::unique_ptr<ManualTimeSource> time;
+    std::unique_ptr<LogindStandIn> logind;
+    std::unique_ptr<IdleMonitor> monitor;
+    std::unique_ptr<QSignalSpy> away;
+    std::unique_ptr<QSignalSpy> back;
+
+private:
+    QString m_name;
 };

@@ -1,18 +1,22 @@
 #include "dialogs/LocalTime.h"
 
 #include <QTimeZone>
-#include <algorithm>
-#include <optional>
+#include <vector>
 
 namespace {
 
-constexpr qint64 halfDayMs = 12 * 3600 * 1000;
+constexpr qint64 dayMs = 24 * 3600 * 1000;
 const QDate firstDay(1, 1, 1);
 const QDate lastDay(9999, 12, 31);
 
-// Wall-clock time at `ms` (UTC) in `zone`, counted like ms since 1970.
-qint64 wallClock(const QTimeZone& zone, qint64 ms) {
-    return ms + qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC))) * 1000;
+// From `startMs` (UTC) on, the clock is `offsetMs` ahead of UTC.
+struct Span {
+    qint64 startMs;
+    qint64 offsetMs;
+};
+
+QDateTime utc(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 } // namespace
@@ -22,33 +26,32 @@ QDateTime LocalTime::at(QDate day, int hour, int minute) {
     // local time cannot show everywhere.
     if (!day.isValid() || day < firstDay || day > lastDay)
         return {};
-    const QDateTime naive(day, QTime(hour, minute), Qt::UTC);
+    const qint64 wanted = QDateTime(day, QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    const qint64 wanted = naive.toMSecsSinceEpoch();
 
-    // A switch changes the offset at most once around any one time of day, so the
-    // offsets half a day before and after give every instant that shows it.
-    std::optional<qint64> first;
-    qint64 lo = wanted, hi = wanted;
-    for (qint64 probe : {wanted - halfDayMs, wanted + halfDayMs}) {
-        const qint64 offset = wallClock(zone, probe) - probe;
-        const qint64 candidate = wanted - offset;
-        lo = std::min(lo, candidate);
-        hi = std::max(hi, candidate);
-        if (wallClock(zone, candidate) == wanted)
-            first = first ? std::min(*first, candidate) : candidate;
-    }
-    if (first)
-        return QDateTime::fromMSecsSinceEpoch(*first);
+    // Offsets stay within a day of UTC, so every instant that shows the wanted time,
+    // and the end of a skip over it, lies within two days of it. Some zones are more
+    // than twelve hours ahead, and some skipped a whole day, so take the zone's own
+    // switches in that range rather than guessing from offsets around it.
+    const qint64 from = wanted - 2 * dayMs, to = wanted + 2 * dayMs;
+    std::vector<Span> spans{{from, qint64(zone.offsetFromUtc(utc(from))) * 1000}};
+    if (zone.hasTransitions())
+        for (const QTimeZone::OffsetData& change : zone.transitions(utc(from + 1), utc(to)))
+            spans.push_back(
+                {change.atUtc.toMSecsSinceEpoch(), qint64(change.offsetFromUtc) * 1000});
 
-    // In a gap: the first instant whose wall clock is past the wanted time is
-    // where the gap ends.
-    while (hi - lo > 1000) {
-        const qint64 mid = lo + (hi - lo) / 2;
-        if (wallClock(zone, mid) >= wanted)
-            hi = mid;
-        else
-            lo = mid;
+    // The first span whose clock shows it; where two do, the earlier.
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const qint64 end = i + 1 < spans.size() ? spans[i + 1].startMs : to;
+        const qint64 candidate = wanted - spans[i].offsetMs;
+        if (candidate >= spans[i].startMs && candidate < end)
+            return QDateTime::fromMSecsSinceEpoch(candidate);
     }
-    return QDateTime::fromMSecsSinceEpoch(hi / 1000 * 1000);
+    // Skipped: the switch that jumps the clock over it is where the skip ends.
+    for (size_t i = 1; i < spans.size(); ++i) {
+        const qint64 at = spans[i].startMs;
+        if (at + spans[i - 1].offsetMs <= wanted && wanted < at + spans[i].offsetMs)
+            return QDateTime::fromMSecsSinceEpoch(at);
+    }
+    return {};
 }

@@ -8,8 +8,11 @@
 #include "dialogs/StopDialog.h"
 #include "dialogs/StopFormModel.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
+#include <ctime>
 
 namespace {
 
@@ -245,6 +248,53 @@ private slots:
         const auto parsed = BackdateDialog::parseTime(text, day);
         QVERIFY(parsed);
         QCOMPARE(parsed->toSecsSinceEpoch(), utcSeconds);
+    }
+
+    // Zones far from UTC, each for one case: the offsets half a day either side of
+    // a time there can both differ from the one that shows it (found by fuzzing).
+    void parseTimeInOtherZones_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("utc");
+        const auto utc = [](int y, int mo, int d, int h, int mi) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+        };
+        // Apia, 1 April 2012: 04:00 at +14 fell back to 03:00 at +13.
+        QTest::newRow("Apia, before falling back")
+            << QByteArray("Pacific/Apia") << QDate(2012, 4, 1) << "239" << utc(2012, 3, 31, 12, 39);
+        QTest::newRow("Apia, repeated hour: the first")
+            << QByteArray("Pacific/Apia") << QDate(2012, 4, 1) << "3:30"
+            << utc(2012, 3, 31, 13, 30);
+        QTest::newRow("Apia, after")
+            << QByteArray("Pacific/Apia") << QDate(2012, 4, 1) << "4:00" << utc(2012, 3, 31, 15, 0);
+        // Apia skipped 30 December 2011 (from -10 to +14): any time then is the next midnight.
+        QTest::newRow("Apia, the skipped day") << QByteArray("Pacific/Apia") << QDate(2011, 12, 30)
+                                               << "12:00" << utc(2011, 12, 30, 10, 0);
+        QTest::newRow("Apia, the day before") << QByteArray("Pacific/Apia") << QDate(2011, 12, 29)
+                                              << "23:59" << utc(2011, 12, 30, 9, 59);
+        QTest::newRow("Kiritimati, +14") << QByteArray("Pacific/Kiritimati") << QDate(2026, 6, 1)
+                                         << "8:30" << utc(2026, 5, 31, 18, 30);
+        QTest::newRow("Chatham, +13:45 in summer")
+            << QByteArray("Pacific/Chatham") << QDate(2026, 1, 15) << "0:10"
+            << utc(2026, 1, 14, 10, 25);
+    }
+    void parseTimeInOtherZones() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(QString, text);
+        QFETCH(QDateTime, utc);
+        const QByteArray before = qgetenv("TZ");
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", before);
+            tzset();
+        });
+        qputenv("TZ", zone);
+        tzset();
+        QCOMPARE(QTimeZone::systemTimeZoneId(), zone);
+        const auto parsed = BackdateDialog::parseTime(text, day);
+        QVERIFY(parsed);
+        QCOMPARE(parsed->toUTC(), utc);
     }
 
     void backdateRangeAndWarning() {

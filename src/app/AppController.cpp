@@ -41,8 +41,8 @@ Updater::Services updaterServices(ClockStore& store, UserDefaults& defaults,
     services.dialogs.run = [&dialogs](QUrl content, QVariantMap properties) {
         return dialogs.run(std::move(content), std::move(properties));
     };
-    services.dialogs.info = [&dialogs](QString lead, QString em, QString text) {
-        return dialogs.info(std::move(lead), std::move(em), std::move(text));
+    services.dialogs.info = [&dialogs](QString title, QString text) {
+        return dialogs.info(std::move(title), std::move(text));
     };
     services.quit = [] { QCoreApplication::quit(); };
     return services;

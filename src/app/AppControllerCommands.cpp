@@ -19,8 +19,9 @@
 namespace {
 
 // Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
-const QString terminalLead = QStringLiteral("Can’t start ");
-const QString terminalEm = QStringLiteral("here");
+QString terminalTitle() {
+    return AppController::tr("Can’t start *here*");
+}
 const QString terminalText =
     QStringLiteral("Your company only allows starting the clock at the time terminal.");
 
@@ -331,7 +332,7 @@ QCoro::Task<> AppController::runBackdateFlow(std::optional<QDateTime> suggested)
     QDateTime end = m_store->timeSource().now();
     if (idle) {
         if (!m_store->canStart()) {
-            co_await BackdateDialog::info(*m_dialogs, terminalLead, terminalEm, terminalText);
+            co_await BackdateDialog::info(*m_dialogs, terminalTitle(), terminalText);
             co_return;
         }
     } else {

@@ -10,14 +10,16 @@
 namespace {
 
 // Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
-const QString changedLead = QStringLiteral("Nothing ");
-const QString changedEm = QStringLiteral("sent");
+QString changedTitle() {
+    return AwayFlow::tr("Nothing *sent*");
+}
 const QString changedText = QStringLiteral(
     "Your session changed in Timebutler meanwhile (stopped or started again), so Tiklo "
     "sent nothing.");
 const QString refusedText = QStringLiteral("Your session wasn’t ended at %1: %2");
-const QString stillRunsLead = QStringLiteral("Still ");
-const QString stillRunsEm = QStringLiteral("running");
+QString stillRunsTitle() {
+    return AwayFlow::tr("Still *running*");
+}
 const QString stillRunsText =
     QStringLiteral("Your session is saved, but it still runs in Timebutler: %1");
 const QString tryAgain = QStringLiteral("Try again");
@@ -180,7 +182,7 @@ QCoro::Task<> AwayFlow::endAt(QDateTime at, qint64 sessionStart, qint64 breaks, 
             co_await m_store.start();
         co_return;
     case SessionEndResult::Kind::sessionChanged:
-        co_await m_dialogs.info(changedLead, changedEm, changedText);
+        co_await m_dialogs.info(changedTitle(), changedText);
         co_return;
     case SessionEndResult::Kind::entryFailed:
         m_store.flash(refusedText.arg(Fmt::clockTime(at),
@@ -203,8 +205,7 @@ QCoro::Task<> AwayFlow::retryDiscard(qint64 sessionStart, QString reason) {
     // The entry is in: only the session is left, and the user decides when to try.
     for (;;) {
         const QString text = stillRunsText.arg(reason);
-        const bool again =
-            co_await m_dialogs.confirm(stillRunsLead, stillRunsEm, text, tryAgain, later);
+        const bool again = co_await m_dialogs.confirm(stillRunsTitle(), text, tryAgain, later);
         if (!self)
             co_return;
         if (!again) {

@@ -7,15 +7,13 @@ ColumnLayout {
     id: info
 
     property WembaModalSession modal
-    property string lead
-    property string em
+    property string title
     property string text
 
     spacing: 16
 
     WembaTitle {
-        lead: info.lead
-        em: info.em
+        title: info.title
     }
     Text {
         Layout.fillWidth: true

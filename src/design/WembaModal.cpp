@@ -36,9 +36,8 @@ QScreen* screenUnderPointer() {
 }
 
 // Outside the coroutine: GCC 12 cannot compile QStringLiteral inside one.
-QVariantMap infoProperties(const QString& lead, const QString& em, const QString& text) {
-    return {
-        {QStringLiteral("lead"), lead}, {QStringLiteral("em"), em}, {QStringLiteral("text"), text}};
+QVariantMap infoProperties(const QString& title, const QString& text) {
+    return {{QStringLiteral("title"), title}, {QStringLiteral("text"), text}};
 }
 
 // The sessions between open and their end, for closing them all at once.
@@ -242,8 +241,8 @@ QCoro::Task<std::optional<QVariant>> runValue(QQmlEngine& engine, QUrl content, 
     co_return session->result();
 }
 
-QCoro::Task<> info(QQmlEngine& engine, QString lead, QString em, QString text) {
-    co_await runValue(engine, infoUrl(), defaultWidth, infoProperties(lead, em, text));
+QCoro::Task<> info(QQmlEngine& engine, QString title, QString text) {
+    co_await runValue(engine, infoUrl(), defaultWidth, infoProperties(title, text));
 }
 
 void closeAll(const QQmlEngine& engine) {

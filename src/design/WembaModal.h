@@ -146,8 +146,9 @@ QCoro::Task<std::optional<T>> run(QQmlEngine& engine, QUrl content, int width = 
     return run<T>(engine, std::move(content), Options{width, std::move(properties), {}});
 }
 
-// A title of `lead` and `em`, the text, and an "OK" button (the default action).
-QCoro::Task<> info(QQmlEngine& engine, QString lead, QString em, QString text);
+// A title (its emphasis between asterisks, as WembaTitle takes it), the text, and an
+// "OK" button (the default action).
+QCoro::Task<> info(QQmlEngine& engine, QString title, QString text);
 
 // Ends every session open on `engine` at once, each without a value (abort). Owners
 // of an engine call it before the engine goes: a session left open then would wait

@@ -48,12 +48,34 @@ QString WembaTheme::titleOfOption(const QVariantList& options, const QString& ke
                      : options.at(index).toMap().value(QStringLiteral("title")).toString();
 }
 
-QString WembaTheme::titleMarkup(const QString& lead, const QString& em, const QString& tail,
-                                const QColor& emColour) const {
-    QString markup = lead.toHtmlEscaped();
-    if (!em.isEmpty())
+namespace {
+
+struct TitleParts {
+    QString lead, em, tail;
+};
+
+// The first pair of asterisks marks the emphasis; a title without a pair has none.
+TitleParts splitTitle(const QString& title) {
+    const qsizetype open = title.indexOf(u'*');
+    const qsizetype close = open < 0 ? -1 : title.indexOf(u'*', open + 1);
+    if (close < 0)
+        return {title, {}, {}};
+    return {title.left(open), title.mid(open + 1, close - open - 1), title.mid(close + 1)};
+}
+
+} // namespace
+
+QString WembaTheme::titleMarkup(const QString& title, const QColor& emColour) const {
+    const TitleParts parts = splitTitle(title);
+    QString markup = parts.lead.toHtmlEscaped();
+    if (!parts.em.isEmpty())
         markup += QStringLiteral("<i><font color=\"%1\">%2</font></i>")
-                      .arg(emColour.name(QColor::HexArgb), em.toHtmlEscaped());
-    markup += tail.toHtmlEscaped();
+                      .arg(emColour.name(QColor::HexArgb), parts.em.toHtmlEscaped());
+    markup += parts.tail.toHtmlEscaped();
     return markup;
+}
+
+QString WembaTheme::plainTitle(const QString& title) const {
+    const TitleParts parts = splitTitle(title);
+    return parts.lead + parts.em + parts.tail;
 }

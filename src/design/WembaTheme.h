@@ -88,9 +88,13 @@ public:
     // The title of that option; empty when none matches.
     Q_INVOKABLE QString titleOfOption(const QVariantList& options, const QString& key,
                                       const QVariant& value) const;
-    // Rich text of a title: `em` set apart in bold italic and `emColour`; all parts escaped.
-    Q_INVOKABLE QString titleMarkup(const QString& lead, const QString& em, const QString& tail,
-                                    const QColor& emColour) const;
+    // Rich text of a title whose emphasised words stand between two asterisks
+    // ("Stop and *save*"): those set apart in bold italic and `emColour`; all escaped.
+    // One whole sentence, so a translation can move the emphasis where its language
+    // puts it.
+    Q_INVOKABLE QString titleMarkup(const QString& title, const QColor& emColour) const;
+    // The same title as plain text, for screen readers.
+    Q_INVOKABLE QString plainTitle(const QString& title) const;
 
 signals:
     void appearanceChanged();

@@ -2,16 +2,15 @@ import QtQuick
 import QtQuick.Layouts
 import Wemba
 
-// A heading of `lead`, an emphasised `em` (bold italic, accent colour) and `tail`.
+// A heading whose words between two asterisks are emphasised (bold italic, accent
+// colour): "Stop and *save*".
 Text {
     id: control
 
-    property string lead
-    property string em
-    property string tail
+    property string title
     property real size: 24
 
-    text: Wemba.titleMarkup(lead, em, tail, Wemba.wmStylo)
+    text: Wemba.titleMarkup(title, Wemba.wmStylo)
     textFormat: Text.StyledText
     font: Wemba.font(size, Wemba.Weight.Bold, false, -0.015 * size)
     color: Wemba.wmInk
@@ -19,5 +18,5 @@ Text {
     Layout.fillWidth: true
 
     Accessible.role: Accessible.Heading
-    Accessible.name: lead + em + tail
+    Accessible.name: Wemba.plainTitle(title)
 }

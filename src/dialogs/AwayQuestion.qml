@@ -13,8 +13,7 @@ ColumnLayout {
     spacing: 16
 
     WembaTitle {
-        lead: qsTr("Welcome ")
-        em: qsTr("back")
+        title: qsTr("Welcome *back*")
     }
     Text {
         Layout.fillWidth: true

@@ -8,11 +8,14 @@
 
 namespace {
 
-// Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
-const QString nothingLead = QStringLiteral("Nothing to ");
-const QString nothingEm = QStringLiteral("add");
-const QString nothingText = QStringLiteral(
-    "Entries can’t reach back past midnight. Please add earlier time in Timebutler.");
+QString nothingTitle() {
+    return QCoreApplication::translate("BackdateDialog", "Nothing to *add*");
+}
+QString nothingText() {
+    return QCoreApplication::translate(
+        "BackdateDialog",
+        "Entries can’t reach back past midnight. Please add earlier time in Timebutler.");
+}
 
 } // namespace
 
@@ -23,7 +26,7 @@ QCoro::Task<std::optional<Choice>> run(DialogHost& host, QDateTime until, bool c
                                        std::optional<CategoryList> categories,
                                        std::optional<QDateTime> suggested) {
     if (!BackdateFormModel::canAdd(until)) {
-        co_await info(host, nothingLead, nothingEm, nothingText);
+        co_await info(host, nothingTitle(), nothingText());
         co_return std::nullopt;
     }
     auto* form =
@@ -37,8 +40,8 @@ QCoro::Task<std::optional<Choice>> run(DialogHost& host, QDateTime until, bool c
     co_return value->value<Choice>();
 }
 
-QCoro::Task<> info(DialogHost& host, QString lead, QString em, QString text) {
-    return host.info(std::move(lead), std::move(em), std::move(text));
+QCoro::Task<> info(DialogHost& host, QString title, QString text) {
+    return host.info(std::move(title), std::move(text));
 }
 
 std::optional<QDateTime> parseTime(QString text, QDate day) {

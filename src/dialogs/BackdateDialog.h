@@ -31,8 +31,8 @@ QCoro::Task<std::optional<Choice>> run(DialogHost& host, QDateTime until, bool c
                                        std::optional<CategoryList> categories,
                                        std::optional<QDateTime> suggested = std::nullopt);
 
-// A title of `lead` and `em`, the text and "OK".
-QCoro::Task<> info(DialogHost& host, QString lead, QString em, QString text);
+// A title (its emphasis between asterisks), the text and "OK".
+QCoro::Task<> info(DialogHost& host, QString title, QString text);
 
 // A typed time of day on `day` in the local time zone: "8:30", "08.30", "830",
 // "0830", "8" and "17" are understood; anything else, or an invalid day, is nothing.

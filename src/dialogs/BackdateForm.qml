@@ -13,9 +13,7 @@ ColumnLayout {
     spacing: 16
 
     WembaTitle {
-        lead: qsTr("Forgot to clock ")
-        em: qsTr("in")
-        tail: qsTr("?")
+        title: qsTr("Forgot to clock *in*?")
     }
     Text {
         Layout.fillWidth: true

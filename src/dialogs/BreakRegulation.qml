@@ -15,8 +15,7 @@ ColumnLayout {
     spacing: 16
 
     WembaTitle {
-        lead: qsTr("Break ")
-        em: qsTr("regulation")
+        title: qsTr("Break *regulation*")
     }
     Text {
         Layout.fillWidth: true

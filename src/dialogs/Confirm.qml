@@ -7,8 +7,7 @@ ColumnLayout {
     id: root
 
     property WembaModalSession modal
-    property string lead
-    property string em
+    property string title
     property string text
     property string acceptText
     property string rejectText
@@ -16,8 +15,7 @@ ColumnLayout {
     spacing: 16
 
     WembaTitle {
-        lead: root.lead
-        em: root.em
+        title: root.title
     }
     Text {
         Layout.fillWidth: true

@@ -26,9 +26,8 @@ struct DeleteLater {
 // Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
 const QString formKey = QStringLiteral("form");
 
-QVariantMap infoProperties(const QString& lead, const QString& em, const QString& text) {
-    return {
-        {QStringLiteral("lead"), lead}, {QStringLiteral("em"), em}, {QStringLiteral("text"), text}};
+QVariantMap infoProperties(const QString& title, const QString& text) {
+    return {{QStringLiteral("title"), title}, {QStringLiteral("text"), text}};
 }
 
 } // namespace
@@ -96,17 +95,16 @@ QCoro::Task<std::optional<QVariant>> DialogHost::run(QUrl content, QVariantMap p
     co_return answer;
 }
 
-QCoro::Task<> DialogHost::info(QString lead, QString em, QString text) {
-    co_await run(WembaModal::infoUrl(), infoProperties(lead, em, text));
+QCoro::Task<> DialogHost::info(QString title, QString text) {
+    co_await run(WembaModal::infoUrl(), infoProperties(title, text));
 }
 
 namespace {
 
 // Outside the coroutine: GCC 12 cannot compile QStringLiteral inside one.
-QVariantMap confirmProperties(const QString& lead, const QString& em, const QString& text,
-                              const QString& accept, const QString& reject) {
-    return {{QStringLiteral("lead"), lead},
-            {QStringLiteral("em"), em},
+QVariantMap confirmProperties(const QString& title, const QString& text, const QString& accept,
+                              const QString& reject) {
+    return {{QStringLiteral("title"), title},
             {QStringLiteral("text"), text},
             {QStringLiteral("acceptText"), accept},
             {QStringLiteral("rejectText"), reject}};
@@ -114,10 +112,9 @@ QVariantMap confirmProperties(const QString& lead, const QString& em, const QStr
 
 } // namespace
 
-QCoro::Task<bool> DialogHost::confirm(QString lead, QString em, QString text, QString accept,
-                                      QString reject) {
+QCoro::Task<bool> DialogHost::confirm(QString title, QString text, QString accept, QString reject) {
     const std::optional<QVariant> value =
-        co_await run(view("Confirm.qml"), confirmProperties(lead, em, text, accept, reject));
+        co_await run(view("Confirm.qml"), confirmProperties(title, text, accept, reject));
     co_return value && value->toBool();
 }
 

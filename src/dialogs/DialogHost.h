@@ -30,11 +30,10 @@ public:
     // Resumes with the answer, or nothing when cancelled.
     QCoro::Task<std::optional<QVariant>> run(QUrl content, QVariantMap properties,
                                              ModalForm* form = nullptr);
-    // A title, a text and "OK".
-    QCoro::Task<> info(QString lead, QString em, QString text);
+    // A title (its emphasis between asterisks: "Nothing *sent*"), a text and "OK".
+    QCoro::Task<> info(QString title, QString text);
     // A title, a text, `reject` and `accept`; true only when accepted.
-    QCoro::Task<bool> confirm(QString lead, QString em, QString text, QString accept,
-                              QString reject);
+    QCoro::Task<bool> confirm(QString title, QString text, QString accept, QString reject);
 
     // Ends the open dialogs without an answer, at once, and answers later ones with
     // nothing without showing them. For quitting.

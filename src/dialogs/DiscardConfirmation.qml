@@ -12,9 +12,7 @@ ColumnLayout {
     spacing: 16
 
     WembaTitle {
-        lead: qsTr("Discard this ")
-        em: qsTr("session")
-        tail: qsTr("?")
+        title: qsTr("Discard this *session*?")
     }
     Text {
         Layout.fillWidth: true

@@ -12,9 +12,7 @@ ColumnLayout {
     spacing: 16
 
     WembaTitle {
-        lead: qsTr("Send an earlier ")
-        em: qsTr("press")
-        tail: qsTr("?")
+        title: qsTr("Send an earlier *press*?")
     }
     Text {
         Layout.fillWidth: true

@@ -13,9 +13,7 @@ ColumnLayout {
     spacing: 16
 
     WembaTitle {
-        lead: qsTr("Stop and ")
-        em: qsTr("save")
-        tail: qsTr("?")
+        title: qsTr("Stop and *save*?")
     }
     Text {
         Layout.fillWidth: true

@@ -200,7 +200,7 @@ QCoro::Task<> Updater::check(bool quietly) {
     if (failure) {
         emit checked();
         if (!quietly && m_services.dialogs.info)
-            co_await m_services.dialogs.info(text("Can’t check for "), text("updates"),
+            co_await m_services.dialogs.info(tr("Can’t check for *updates*"),
                                              failure->description());
         co_return;
     }
@@ -215,9 +215,8 @@ QCoro::Task<> Updater::check(bool quietly) {
     setAvailable(std::nullopt);
     emit checked();
     if (!quietly && m_services.dialogs.info)
-        co_await m_services.dialogs.info(text("You’re up to "), text("date"),
-                                         text("Tiklo ") + currentVersion() +
-                                             text(" is the newest version."));
+        co_await m_services.dialogs.info(
+            tr("You’re up to *date*"), tr("Tiklo %1 is the newest version.").arg(currentVersion()));
 }
 
 QCoro::Task<> Updater::notifyOnce(Release release) {
@@ -254,8 +253,7 @@ QCoro::Task<> Updater::install() {
     if (!self || m_shutDown)
         co_return;
     if (failure && m_services.dialogs.info) {
-        co_await m_services.dialogs.info(text("Update didn’t "), text("work"),
-                                         failure->description());
+        co_await m_services.dialogs.info(tr("Update didn’t *work*"), failure->description());
         if (!self)
             co_return;
     }

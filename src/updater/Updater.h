@@ -37,7 +37,7 @@ public:
     struct Dialogs {
         std::function<QCoro::Task<std::optional<QVariant>>(QUrl content, QVariantMap properties)>
             run;
-        std::function<QCoro::Task<>(QString lead, QString em, QString text)> info;
+        std::function<QCoro::Task<>(QString title, QString text)> info;
     };
     struct Services {
         TimeSource* time = nullptr;

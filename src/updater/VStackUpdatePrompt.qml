@@ -13,9 +13,8 @@ ColumnLayout {
     spacing: 16
 
     WembaTitle {
-        lead: qsTr("Update to ")
-        em: root.version
-        tail: qsTr("?")
+        //: %1 is the version number.
+        title: qsTr("Update to *%1*?").arg(root.version)
     }
     Text {
         Layout.fillWidth: true

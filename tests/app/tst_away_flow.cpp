@@ -70,9 +70,9 @@ private:
     bool nextShows(const QString& text) {
         return QTest::qWaitFor([&] { return f->dialog->waitForPanel() && f->dialog->shows(text); });
     }
-    bool nextTitled(const QString& lead, const QString& em) {
+    bool nextTitled(const QString& title) {
         return QTest::qWaitFor(
-            [&] { return f->dialog->waitForPanel() && f->dialog->showsTitle(lead, em); });
+            [&] { return f->dialog->waitForPanel() && f->dialog->showsTitle(title); });
     }
     QList<NotificationServer::Notification> reminders() const {
         QList<NotificationServer::Notification> found;
@@ -213,7 +213,7 @@ private slots:
         backFromTheUsualBreak();
         sim().scriptNext("time-clock/cancel", Scripted::message(500, "Maintenance"));
         QVERIFY(f->dialog->press("Stop at 10:12…"));
-        QVERIFY(nextTitled("Still ", "running"));
+        QVERIFY(nextTitled("Still *running*"));
         QCOMPARE(sim().changes(), (QStringList{entry, cancel}));
         QCOMPARE(sim().clockState(), SimClockState::Running);
         QVERIFY(f->dialog->press("Try again"));
@@ -239,7 +239,7 @@ private slots:
         else
             sim().setIdle();
         QVERIFY(f->dialog->press("Count as break"));
-        QVERIFY(nextTitled("Nothing ", "sent"));
+        QVERIFY(nextTitled("Nothing *sent*"));
         QVERIFY(f->dialog->press("OK"));
         QVERIFY(f->flowEnds());
         QCOMPARE(sim().changes(), QStringList());

@@ -433,8 +433,7 @@ private slots:
         QTest::newRow("text field")
             << QByteArray("WembaTextField { width: 200; placeholder: 'Token' }") << "Token"
             << int(QAccessible::EditableText) << QString() << QStringList{};
-        QTest::newRow("title") << QByteArray(
-                                      "WembaTitle { lead: 'Stop the '; em: 'clock'; tail: '?' }")
+        QTest::newRow("title") << QByteArray("WembaTitle { title: 'Stop the *clock*?' }")
                                << "Stop the clock?" << int(QAccessible::Heading) << QString()
                                << QStringList{};
         QTest::newRow("notice") << QByteArray("WembaNotice { width: 300; text: 'Connection lost' }")
@@ -454,11 +453,11 @@ private slots:
             << QByteArray("WembaField { width: 300; label: 'Note'; hint: 'optional' }")
             << "optional" << staticText << QString() << QStringList{};
         QTest::newRow("info text")
-            << QByteArray("WembaInfo { width: 300; lead: 'All '; em: 'done'; text: 'Saved.' }")
+            << QByteArray("WembaInfo { width: 300; title: 'All *done*'; text: 'Saved.' }")
             << "Saved." << staticText << QString() << QStringList{};
         QTest::newRow("info button")
-            << QByteArray("WembaInfo { width: 300; lead: 'All '; em: 'done'; text: 'Saved.' }")
-            << "OK" << button << QString() << QStringList{};
+            << QByteArray("WembaInfo { width: 300; title: 'All *done*'; text: 'Saved.' }") << "OK"
+            << button << QString() << QStringList{};
         QTest::newRow("lockup name") << QByteArray("WembaLockup { name: 'Tiklo' }") << "Tiklo"
                                      << staticText << QString() << QStringList{};
         QTest::newRow("lockup logo") << QByteArray("WembaLockup { name: 'Tiklo' }") << "wemba."
@@ -887,14 +886,14 @@ private slots:
 
     // A title is read as its words, never as the markup that draws it.
     void titleIsPlainText() {
-        QVERIFY(show("WembaTitle { objectName: 'title'; lead: 'A <b>'; em: 'x & y'; tail: '?' }"));
+        QVERIFY(show("WembaTitle { objectName: 'title'; title: 'A <b>*x & y*?' }"));
         auto* title = m_root->findChild<QQuickItem*>(QStringLiteral("title"));
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(title);
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::Heading);
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("A <b>x & y?"));
         QCOMPARE(findByName(windowInterface(), QStringLiteral("A <b>x & y?")), iface);
-        title->setProperty("em", QStringLiteral("clock"));
+        title->setProperty("title", QStringLiteral("A <b>*clock*?"));
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("A <b>clock?"));
     }
 };

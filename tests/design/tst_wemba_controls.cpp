@@ -5,6 +5,7 @@
 #include "WembaButtonBody.h"
 #include "WembaQml.h"
 #include "WembaScroller.h"
+#include "WembaTheme.h"
 #include "WembaToolTipPopup.h"
 
 #include <QDirIterator>
@@ -803,11 +804,40 @@ private slots:
     }
 
     void titleEscapesItsParts() {
-        QVERIFY(show("WembaTitle { objectName: 'title'; lead: 'A <b>'; em: 'x & y'; tail: '?' }"));
+        QVERIFY(show("WembaTitle { objectName: 'title'; title: 'A <b>*x & y*?' }"));
         const QString text = find("title")->property("text").toString();
         QVERIFY2(text.startsWith(QLatin1String("A &lt;b&gt;<i>")), qPrintable(text));
         QVERIFY(text.contains(QLatin1String("x &amp; y</font></i>?")));
         QVERIFY(text.contains(Wemba::stylo().light().name(QColor::HexArgb)));
+    }
+
+    // The emphasis is the first pair of asterisks, wherever a language puts it.
+    void titleMarksItsEmphasis_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("markupStart");
+        QTest::addColumn<QString>("markupEnd");
+        QTest::newRow("none") << "Plain"
+                              << "Plain"
+                              << "Plain";
+        QTest::newRow("at the start") << "*Auf* geht’s"
+                                      << "<i>"
+                                      << "</i> geht’s";
+        QTest::newRow("in the middle") << "Auf *2.0* aktualisieren?"
+                                       << "Auf <i>"
+                                       << "</i> aktualisieren?";
+        QTest::newRow("a lone asterisk stays") << "5 * 3"
+                                               << "5 * 3"
+                                               << "5 * 3";
+        QTest::newRow("only the first pair") << "*a* and *b*"
+                                             << "<i>"
+                                             << "</i> and *b*";
+    }
+    void titleMarksItsEmphasis() {
+        QFETCH(QString, title);
+        QFETCH(QString, markupStart);
+        QFETCH(QString, markupEnd);
+        const QString markup = WembaTheme().titleMarkup(title, Qt::red);
+        QVERIFY2(markup.startsWith(markupStart) && markup.endsWith(markupEnd), qPrintable(markup));
     }
 
     void noticeColoursFollowKindAndAppearance() {

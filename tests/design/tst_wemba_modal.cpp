@@ -404,8 +404,8 @@ private slots:
     }
 
     void infoClosesWithOk() {
-        auto task = WembaModal::info(*m_engine, QStringLiteral("Update didn’t "),
-                                     QStringLiteral("work"), QStringLiteral("No signature."));
+        auto task = WembaModal::info(*m_engine, QStringLiteral("Update didn’t *work*"),
+                                     QStringLiteral("No signature."));
         QQuickWindow* panel = activePanel();
         QVERIFY(panel);
         QVERIFY(!task.isReady());
@@ -419,8 +419,8 @@ private slots:
         auto first = WembaModal::run<int>(*m_engine, content("ChoiceContent.qml"));
         QPointer<QQuickWindow> firstPanel(activePanel());
         QVERIFY(firstPanel);
-        auto second = WembaModal::info(*m_engine, QStringLiteral("Update didn’t "),
-                                       QStringLiteral("work"), QStringLiteral("No signature."));
+        auto second = WembaModal::info(*m_engine, QStringLiteral("Update didn’t *work*"),
+                                       QStringLiteral("No signature."));
         QPointer<QQuickWindow> secondPanel(activePanel());
         QVERIFY(secondPanel && secondPanel != firstPanel);
         // A session on another engine stays.

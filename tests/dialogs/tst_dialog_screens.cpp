@@ -49,11 +49,8 @@ QString offline() {
 QString keptPress() {
     return QStringLiteral("A start pressed yesterday at 08:05 could not be sent. Send it now?");
 }
-QString lead() {
-    return QStringLiteral("Nothing to ");
-}
-QString em() {
-    return QStringLiteral("add");
+QString title() {
+    return QStringLiteral("Nothing to *add*");
 }
 QString text() {
     return QStringLiteral("Less than a minute of today lies before your start.");
@@ -91,9 +88,7 @@ const QList<QPair<const char*, Open>>& dialogs() {
              co_await BackdateDialog::run(h, berlin(10, 5), false, std::nullopt, std::nullopt);
          }},
         {"information",
-         [](DialogHost& h) -> QCoro::Task<> {
-             co_await BackdateDialog::info(h, lead(), em(), text());
-         }},
+         [](DialogHost& h) -> QCoro::Task<> { co_await BackdateDialog::info(h, title(), text()); }},
     };
     return list;
 }

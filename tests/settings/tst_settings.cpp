@@ -1171,7 +1171,7 @@ private slots:
         // Chosen from the footer, the same prompt opens.
         QVERIFY(ui->press(QStringLiteral("Update to 2.0")));
         QVERIFY(f->dialog->waitForPanel());
-        QVERIFY(f->dialog->showsTitle(QStringLiteral("Update to "), QStringLiteral("2.0")));
+        QVERIFY(f->dialog->showsTitle(QStringLiteral("Update to *2.0*?")));
         QVERIFY(f->dialog->press(QStringLiteral("Later")));
         QVERIFY(f->dialog->waitForClosed());
     }

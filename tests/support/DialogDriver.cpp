@@ -88,10 +88,9 @@ bool DialogDriver::shows(const QString& text) const {
            }) != nullptr;
 }
 
-bool DialogDriver::showsTitle(const QString& lead, const QString& em) const {
+bool DialogDriver::showsTitle(const QString& title) const {
     return find(content(), [&](QQuickItem* item) {
-               return item->property("lead").toString() == lead &&
-                      item->property("em").toString() == em;
+               return item->inherits("QQuickText") && item->property("title").toString() == title;
            }) != nullptr;
 }
 

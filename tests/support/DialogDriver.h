@@ -26,8 +26,8 @@ public:
     QStringList buttonTexts() const;
     // Whether some visible item shows `text` (a button, a label, a notice).
     bool shows(const QString& text) const;
-    // Whether a visible title reads `lead` followed by the emphasised `em`.
-    bool showsTitle(const QString& lead, const QString& em) const;
+    // Whether a visible title is `title`, its emphasis between asterisks.
+    bool showsTitle(const QString& title) const;
 
     void click(QQuickItem* item);
     // Clicks the visible button titled `text`; false when there is none.

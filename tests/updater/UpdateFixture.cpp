@@ -124,8 +124,8 @@ UpdateFixture::UpdateFixture() {
     services.dialogs.run = [this](QUrl content, QVariantMap properties) {
         return host.run(std::move(content), std::move(properties));
     };
-    services.dialogs.info = [this](QString lead, QString em, QString text) {
-        return host.info(std::move(lead), std::move(em), std::move(text));
+    services.dialogs.info = [this](QString title, QString text) {
+        return host.info(std::move(title), std::move(text));
     };
     services.quit = [this] { ++quits; };
     updater = std::make_unique<Updater>(std::move(services));

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString promptTitle = QStringLiteral("Update and restart");
-const QString failedText = QStringLiteral("Update didn’t ");
+const QString failedText = QStringLiteral("Update didn’t *work*");
 
 QByteArray goodArchive(const QString& build = QStringLiteral("11")) {
     return makeZip(bundleEntries(UpdateFixture::identifier, QStringLiteral("2.0"), build));
@@ -46,7 +46,7 @@ private:
     void answerPrompt(const QString& button) {
         f->updater->installNow();
         QVERIFY(f->driver.waitForPanel());
-        QVERIFY(f->driver.showsTitle(QStringLiteral("Update to "), QStringLiteral("2.0")));
+        QVERIFY(f->driver.showsTitle(QStringLiteral("Update to *2.0*?")));
         m_prompt = f->host.openPanel();
         QVERIFY(f->driver.press(button));
     }
@@ -58,7 +58,7 @@ private:
                                      f->host.openPanel()->isVisible(),
                                  10000);
         QVERIFY(f->driver.waitForPanel());
-        QVERIFY(f->driver.showsTitle(failedText, QStringLiteral("work")));
+        QVERIFY(f->driver.showsTitle(failedText));
         QVERIFY2(f->driver.shows(text), qPrintable(text));
         QVERIFY(f->driver.press(QStringLiteral("OK")));
         QVERIFY(f->driver.waitForClosed());
@@ -266,8 +266,7 @@ private slots:
         // Asked for, the failure is shown.
         f->updater->checkNow();
         QVERIFY(f->driver.waitForPanel());
-        QVERIFY(
-            f->driver.showsTitle(QStringLiteral("Can’t check for "), QStringLiteral("updates")));
+        QVERIFY(f->driver.showsTitle(QStringLiteral("Can’t check for *updates*")));
         if (!text.isEmpty())
             QVERIFY2(f->driver.shows(text), qPrintable(text));
         QVERIFY(f->driver.press(QStringLiteral("OK")));
@@ -296,7 +295,7 @@ private slots:
         f->publish(10, goodArchive());
         f->updater->checkNow();
         QVERIFY(f->driver.waitForPanel());
-        QVERIFY(f->driver.showsTitle(QStringLiteral("You’re up to "), QStringLiteral("date")));
+        QVERIFY(f->driver.showsTitle(QStringLiteral("You’re up to *date*")));
         QVERIFY(f->driver.shows(QStringLiteral("Tiklo 1.0 is the newest version.")));
         QVERIFY(f->driver.press(QStringLiteral("OK")));
         QVERIFY(f->driver.waitForClosed());

@@ -35,6 +35,7 @@
 #include "TimebutlerSim.h"
 #include "WembaAppearance.h"
 #include "app/AppDelegate.h"
+#include "app/AwayFlow.h"
 #include "app/PendingAnswers.h"
 #include "clock/ClockStore.h"
 #include "clock/Prefs.h"
@@ -126,11 +127,8 @@ QVariantMap updatePromptProperties() {
     return {{QStringLiteral("version"), release.version},
             {QStringLiteral("text"), Updater::promptText(release)}};
 }
-QString updateFailedLead() {
-    return QStringLiteral("Update didn’t ");
-}
-QString updateFailedEm() {
-    return QStringLiteral("work");
+QString updateFailedTitle() {
+    return Updater::tr("Update didn’t *work*");
 }
 
 QString offlineListsMissing() {
@@ -145,11 +143,8 @@ QString keptStartQuestion() {
 AwayQuestion* awayQuestion() {
     return new AwayQuestion(today(10, 12), today(10, 54));
 }
-QString stillRunsLead() {
-    return QStringLiteral("Still ");
-}
-QString stillRunsEm() {
-    return QStringLiteral("running");
+QString stillRunsTitle() {
+    return AwayFlow::tr("Still *running*");
 }
 QString stillRunsText() {
     return QStringLiteral("Your session is saved, but it still runs in Timebutler: Timebutler "
@@ -168,8 +163,7 @@ std::vector<Shot> shots() {
          [](DialogHost& h) -> QCoro::Task<> { co_await AwayQuestion::ask(h, awayQuestion()); }},
         {QStringLiteral("away-still-running"),
          [](DialogHost& h) -> QCoro::Task<> {
-             co_await h.confirm(stillRunsLead(), stillRunsEm(), stillRunsText(), tryAgain(),
-                                later());
+             co_await h.confirm(stillRunsTitle(), stillRunsText(), tryAgain(), later());
          }},
         {QStringLiteral("stop-form"),
          [](DialogHost& h) -> QCoro::Task<> {
@@ -208,8 +202,7 @@ std::vector<Shot> shots() {
          }},
         {QStringLiteral("update-failed"),
          [](DialogHost& h) -> QCoro::Task<> {
-             co_await h.info(updateFailedLead(), updateFailedEm(),
-                             UpdateError::badSignature().description());
+             co_await h.info(updateFailedTitle(), UpdateError::badSignature().description());
          }},
         {QStringLiteral("backdate-idle"),
          [](DialogHost& h) -> QCoro::Task<> {

@@ -67,7 +67,7 @@ QImage renderSample(QQmlEngine& engine, const GallerySample& sample) {
 }
 
 QCoro::Task<> showInfoModal(QQmlEngine& engine) {
-    co_await WembaModal::info(engine, QObject::tr("This is the "), QObject::tr("information"),
+    co_await WembaModal::info(engine, QObject::tr("This is the *information*"),
                               QObject::tr("dialog of the design system. Return or OK close it; "
                                           "so do Escape and the window manager."));
 }

@@ -7,7 +7,7 @@ ColumnLayout {
     property WembaModalSession modal
     property var answer: 42
 
-    WembaTitle { lead: "Pick "; em: "one" }
+    WembaTitle { title: "Pick *one*" }
     WembaActions {
         WembaButton {
             objectName: "twice"

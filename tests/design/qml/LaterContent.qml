@@ -6,7 +6,7 @@ import Wemba
 ColumnLayout {
     property WembaModalSession modal
 
-    WembaTitle { lead: "Update "; em: "now"; tail: "?" }
+    WembaTitle { title: "Update *now*?" }
     WembaActions {
         WembaButton { text: "Later"; kind: Wemba.ButtonKind.Ghost; isCancel: true; onClicked: modal.finish(false) }
         WembaButton { text: "Update and restart"; isDefault: true; onClicked: modal.finish(true) }

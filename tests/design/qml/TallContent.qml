@@ -10,8 +10,7 @@ ColumnLayout {
     spacing: 16
 
     WembaTitle {
-        lead: "A long "
-        em: "form"
+        title: "A long *form*"
     }
     Repeater {
         model: 8

@@ -17,7 +17,7 @@ Item {
         content: ColumnLayout {
             spacing: 16
 
-            WembaTitle { lead: "Stop the "; em: "clock" }
+            WembaTitle { title: "Stop the *clock*" }
             WembaField {
                 label: "Project"
 

@@ -14,8 +14,7 @@ Item {
         width: 440
         height: implicitHeight
         content: WembaInfo {
-            lead: "Update didn’t "
-            em: "work"
+            title: "Update didn’t *work*"
             text: "The archive's signature does not match the publisher's key."
         }
     }

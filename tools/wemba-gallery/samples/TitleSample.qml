@@ -7,15 +7,11 @@ Column {
 
     WembaTitle {
         width: parent.width
-        lead: "Update to "
-        em: "2.4.0"
-        tail: "?"
+        title: "Update to *2.4.0*?"
     }
     WembaTitle {
         width: parent.width
-        lead: "Forgot to "
-        em: "clock in"
-        tail: "?"
+        title: "Forgot to *clock in*?"
         size: 18
     }
 }

@@ -2,6 +2,7 @@
 
 #include "design/Wemba.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -14,6 +15,9 @@
 namespace MenuLayout {
 inline constexpr int inset = 14;  // horizontal margin inside the custom rows
 inline constexpr int width = 250; // width of the custom rows
+// The header widens the menu up to this for its day's figures, which longer
+// languages (and overtime) need; beyond it they are cut.
+inline constexpr int maxWidth = 440;
 } // namespace MenuLayout
 
 // The texts of the header row; ready-made, no clock logic.
@@ -74,16 +78,19 @@ struct UpdateOffer {
 // waits; else "Check for updates…" with `orCheck` on a configured updater; else none.
 inline std::optional<MenuAction> updateItem(const UpdateOffer& offer, bool orCheck) {
     if (!offer.availableVersion.isEmpty()) {
+        //: Menu item; keep it short. %1 is a version like 1.4.2
         MenuAction a = menuItem(QStringLiteral("update"),
-                                QStringLiteral("Update to Tiklo ") + offer.availableVersion +
-                                    QStringLiteral("…"),
+                                QCoreApplication::translate("MenuContent", "Update to Tiklo %1…")
+                                    .arg(offer.availableVersion),
                                 offer.install);
         a.enabled = a.enabled && !offer.working;
         a.emphasised = true;
         return a;
     }
     if (orCheck && offer.configured)
-        return menuItem(QStringLiteral("check-updates"), QStringLiteral("Check for updates…"),
+        //: Menu item; keep it short
+        return menuItem(QStringLiteral("check-updates"),
+                        QCoreApplication::translate("MenuContent", "Check for updates…"),
                         offer.check);
     return std::nullopt;
 }

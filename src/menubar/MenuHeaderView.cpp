@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 
@@ -77,11 +78,21 @@ QString MenuHeaderView::padLabel() {
 }
 
 QSize MenuHeaderView::sizeHint() const {
-    return {MenuLayout::width, height()};
+    // As wide as its title row and detail row need, within the menu's bounds.
+    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF smallMetrics(smallFont());
+    qreal title = titleMetrics.horizontalAdvance(m_header.title);
+    if (m_header.titleTrailing && !m_header.titleTrailing->isEmpty())
+        title += titleGap + smallMetrics.horizontalAdvance(*m_header.titleTrailing);
+    qreal detail = smallMetrics.horizontalAdvance(m_header.detail);
+    if (m_header.padConnected)
+        detail += detailGap + dotSize + dotGap + smallMetrics.horizontalAdvance(padLabel());
+    const int needed = qCeil(2 * MenuLayout::inset + qMax(title, detail)) + 1;
+    return {qBound(MenuLayout::width, needed, MenuLayout::maxWidth), height()};
 }
 
 QSize MenuHeaderView::minimumSizeHint() const {
-    return sizeHint();
+    return {MenuLayout::width, height()};
 }
 
 MenuHeaderView::Layout MenuHeaderView::layout() const {

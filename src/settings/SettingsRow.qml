@@ -12,16 +12,17 @@ RowLayout {
     spacing: 12
     Layout.fillWidth: true
 
+    // The label gives way to the control: it wraps rather than pushing the control
+    // out of the card (longer languages).
     Text {
         text: row.label
         font: Wemba.font(13.5)
         color: Wemba.wmInk
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
-    }
-    Item {
+        wrapMode: Text.Wrap
         Layout.fillWidth: true
         Layout.minimumWidth: 8
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Item {
         id: slot

@@ -133,6 +133,37 @@ private slots:
         QVERIFY(view.accessibleDescription().contains(text));
     }
 
+    // The menu grows for the day's figures (overtime, longer languages) rather than
+    // cutting them, up to its widest; the usual header keeps the usual width.
+    void widensForItsFigures_data() {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("pad");
+        QTest::addColumn<QString>("width");
+        QTest::newRow("usual") << "Breaks 0:30" << false << "usual";
+        QTest::newRow("overtime, pad")
+            << "Overtime +0:25 · Breaks 0:45 · Saved today 2:00" << true << "whole";
+        QTest::newRow("German overtime, pad")
+            << "Überstunden +0:25 · Pausen 0:45 · Heute gespeichert 2:00" << true << "whole";
+        QTest::newRow("beyond any figures")
+            << QString(QLatin1Char('x')).repeated(300) << false << "widest";
+    }
+    void widensForItsFigures() {
+        QFETCH(QString, detail);
+        QFETCH(bool, pad);
+        QFETCH(QString, width);
+        MenuHeaderView view(header(detail, pad));
+        const int wide = view.sizeHint().width();
+        if (width == u"usual")
+            QCOMPARE(wide, MenuLayout::width);
+        else if (width == u"widest")
+            QCOMPARE(wide, MenuLayout::maxWidth);
+        else
+            QVERIFY(wide > MenuLayout::width && wide < MenuLayout::maxWidth);
+        view.resize(wide, view.height());
+        if (width != u"widest")
+            QCOMPARE(view.layout().detail, detail); // nothing cut
+    }
+
     void padLabelStaysWhole_data() {
         QTest::addColumn<int>("width");
         QTest::newRow("narrowest") << MenuLayout::width;

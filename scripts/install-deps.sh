@@ -13,6 +13,8 @@ packages=(
   # Qt 6 and QML modules
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-serialport-dev qt6-svg-dev
+  # translations: lupdate and lrelease, and Qt's own catalogues (qtbase_de.qm, …)
+  qt6-l10n-tools qt6-translations-l10n
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-layouts
   qml6-module-qtquick-templates qml6-module-qtquick-controls qml6-module-qtquick-shapes
   qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects qt6-5compat-dev

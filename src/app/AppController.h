@@ -111,7 +111,7 @@ public:
         QString name;
         QString description;
     };
-    static const QList<DesktopAction>& desktopActions();
+    static QList<DesktopAction> desktopActions();
     static QStringList actionNames();
     // Runs the command named `name` as its menu item would, dialogs included; false
     // (and nothing done) for a name not in `actionNames()`.

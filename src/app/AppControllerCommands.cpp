@@ -22,8 +22,9 @@ namespace {
 QString terminalTitle() {
     return AppController::tr("Can’t start *here*");
 }
-const QString terminalText =
-    QStringLiteral("Your company only allows starting the clock at the time terminal.");
+QString terminalText() {
+    return AppController::tr("Your company only allows starting the clock at the time terminal.");
+}
 
 // Beside the kept presses; none when presses aren't kept.
 std::optional<ListsCache> listsCache(const ClockStore& store) {
@@ -98,18 +99,28 @@ void AppController::discardSession() {
         discardTask();
 }
 
-const QList<AppController::DesktopAction>& AppController::desktopActions() {
-    static const QList<DesktopAction> actions{
-        {QStringLiteral("toggle"),
-         QStringLiteral("Start, pause or resume the clock, by its state")},
-        {QStringLiteral("start"), QStringLiteral("Start the clock")},
-        {QStringLiteral("pause"), QStringLiteral("Pause the clock for a break")},
-        {QStringLiteral("resume"), QStringLiteral("Resume the clock after a break")},
-        {QStringLiteral("stop"), QStringLiteral("Stop the clock and save the session")},
-        {QStringLiteral("discard"), QStringLiteral("Discard the running session (asks first)")},
-        {QStringLiteral("backdate"), QStringLiteral("Forgot to clock in: record an earlier start")},
-        {QStringLiteral("toggle-floating"), QStringLiteral("Show or hide the floating timer")},
+QList<AppController::DesktopAction> AppController::desktopActions() {
+    // Translated at each call: `tiklo --help` may read them before any catalogue is in.
+    struct Entry {
+        const char* name;
+        const char* description;
     };
+    static constexpr Entry entries[]{
+        {"toggle",
+         QT_TRANSLATE_NOOP("AppController", "Start, pause or resume the clock, by its state")},
+        {"start", QT_TRANSLATE_NOOP("AppController", "Start the clock")},
+        {"pause", QT_TRANSLATE_NOOP("AppController", "Pause the clock for a break")},
+        {"resume", QT_TRANSLATE_NOOP("AppController", "Resume the clock after a break")},
+        {"stop", QT_TRANSLATE_NOOP("AppController", "Stop the clock and save the session")},
+        {"discard", QT_TRANSLATE_NOOP("AppController", "Discard the running session (asks first)")},
+        {"backdate",
+         QT_TRANSLATE_NOOP("AppController", "Forgot to clock in: record an earlier start")},
+        {"toggle-floating", QT_TRANSLATE_NOOP("AppController", "Show or hide the floating timer")},
+    };
+    QList<DesktopAction> actions;
+    for (const Entry& e : entries)
+        actions.append({QString::fromLatin1(e.name),
+                        QCoreApplication::translate("AppController", e.description)});
     return actions;
 }
 
@@ -263,9 +274,11 @@ QCoro::Task<> AppController::runStopFlow() {
 
     StopRequest request;
     if (m_defaults.boolValue(Prefs::confirmStop) || mandatory) {
+        // Named first: GCC 12 destroys a conditional's temporary twice when it is a
+        // coroutine's argument.
+        const QString aside = keeps && unreachable ? StopDialog::offlineAside(noLists) : QString();
         std::optional<StopRequest> answer = co_await StopDialog::run(
-            *m_dialogs, m_store->sessionWorkSeconds(), projects, categories,
-            keeps && unreachable ? StopDialog::offlineAside(noLists) : QString());
+            *m_dialogs, m_store->sessionWorkSeconds(), projects, categories, aside);
         if (!self || !answer)
             co_return;
         request = std::move(*answer);
@@ -332,7 +345,7 @@ QCoro::Task<> AppController::runBackdateFlow(std::optional<QDateTime> suggested)
     QDateTime end = m_store->timeSource().now();
     if (idle) {
         if (!m_store->canStart()) {
-            co_await BackdateDialog::info(*m_dialogs, terminalTitle(), terminalText);
+            co_await BackdateDialog::info(*m_dialogs, terminalTitle(), terminalText());
             co_return;
         }
     } else {

@@ -13,20 +13,34 @@ namespace {
 QString changedTitle() {
     return AwayFlow::tr("Nothing *sent*");
 }
-const QString changedText = QStringLiteral(
-    "Your session changed in Timebutler meanwhile (stopped or started again), so Tiklo "
-    "sent nothing.");
-const QString refusedText = QStringLiteral("Your session wasn’t ended at %1: %2");
+QString changedText() {
+    return AwayFlow::tr(
+        "Your session changed in Timebutler meanwhile (stopped or started again), so Tiklo "
+        "sent nothing.");
+}
+QString refusedText(const QString& at, const QString& reason) {
+    //: %1 is a clock time like 17:05, %2 the reason Timebutler gave
+    return AwayFlow::tr("Your session wasn’t ended at %1: %2").arg(at, reason);
+}
 QString stillRunsTitle() {
     return AwayFlow::tr("Still *running*");
 }
-const QString stillRunsText =
-    QStringLiteral("Your session is saved, but it still runs in Timebutler: %1");
-const QString tryAgain = QStringLiteral("Try again");
-const QString later = QStringLiteral("Later");
-const QString endedText = QStringLiteral("Saved until %1 · %2 h");
-const QString reminderTitle = QStringLiteral("Working since %1?");
-const QString reminderBody = QStringLiteral("The clock isn’t running.");
+QString stillRunsText(const QString& reason) {
+    //: %1 is the reason Timebutler gave
+    return AwayFlow::tr("Your session is saved, but it still runs in Timebutler: %1").arg(reason);
+}
+QString tryAgain() {
+    //: Button
+    return AwayFlow::tr("Try again");
+}
+QString later() {
+    //: Button
+    return AwayFlow::tr("Later");
+}
+QString endedText(const QString& at, const QString& worked) {
+    //: Short notice. %1 is a clock time like 17:05, %2 a duration like 7:32
+    return AwayFlow::tr("Saved until %1 · %2 h").arg(at, worked);
+}
 const QString startKey = QStringLiteral("start");
 const QString startFromKey = QStringLiteral("start-from");
 // The reminder's length while the question is off.
@@ -107,10 +121,17 @@ void AwayFlow::remind(const QDateTime& since) {
         return;
     m_reminderSince = since;
     const QString time = Fmt::clockTime(since);
-    m_notifications.post(reminderId, reminderTitle.arg(time), reminderBody,
-                         {{Notifications::defaultAction, QStringLiteral("Forgot to clock in…")},
-                          {startKey, QStringLiteral("Start")},
-                          {startFromKey, QStringLiteral("Start from %1").arg(time)}});
+    //: Notification title. %1 is a clock time like 08:05
+    const QString title = tr("Working since %1?").arg(time);
+    //: Notification button; keep it short
+    const QString backdate = tr("Forgot to clock in…");
+    //: Notification button that starts the clock now; keep it short
+    const QString start = tr("Start");
+    //: Notification button; keep it short. %1 is a clock time like 08:05
+    const QString startFrom = tr("Start from %1").arg(time);
+    m_notifications.post(
+        reminderId, title, tr("The clock isn’t running."),
+        {{Notifications::defaultAction, backdate}, {startKey, start}, {startFromKey, startFrom}});
 }
 
 void AwayFlow::onStateChanged() {
@@ -177,16 +198,16 @@ QCoro::Task<> AwayFlow::endAt(QDateTime at, qint64 sessionStart, qint64 breaks, 
         co_return;
     switch (result->kind) {
     case SessionEndResult::Kind::ended:
-        m_store.flash(endedText.arg(Fmt::clockTime(at), Fmt::hm(worked)), false);
+        m_store.flash(endedText(Fmt::clockTime(at), Fmt::hm(worked)), false);
         if (restart)
             co_await m_store.start();
         co_return;
     case SessionEndResult::Kind::sessionChanged:
-        co_await m_dialogs.info(changedTitle(), changedText);
+        co_await m_dialogs.info(changedTitle(), changedText());
         co_return;
     case SessionEndResult::Kind::entryFailed:
-        m_store.flash(refusedText.arg(Fmt::clockTime(at),
-                                      result->error ? result->error->userMessage() : QString()),
+        m_store.flash(refusedText(Fmt::clockTime(at),
+                                  result->error ? result->error->userMessage() : QString()),
                       true);
         co_return;
     case SessionEndResult::Kind::discardFailed: {
@@ -204,8 +225,8 @@ QCoro::Task<> AwayFlow::retryDiscard(qint64 sessionStart, QString reason) {
     QPointer self(this);
     // The entry is in: only the session is left, and the user decides when to try.
     for (;;) {
-        const QString text = stillRunsText.arg(reason);
-        const bool again = co_await m_dialogs.confirm(stillRunsTitle(), text, tryAgain, later);
+        const QString text = stillRunsText(reason);
+        const bool again = co_await m_dialogs.confirm(stillRunsTitle(), text, tryAgain(), later());
         if (!self)
             co_return;
         if (!again) {

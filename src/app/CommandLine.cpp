@@ -16,6 +16,32 @@ bool isOwnOption(const QString& arg) {
            arg == QLatin1String("--action") || arg.startsWith(QLatin1String("--action="));
 }
 
+// The help's width, and where an option's text starts.
+constexpr qsizetype helpWidth = 78;
+constexpr qsizetype helpColumn = 19;
+
+// `text` filled into lines of `helpWidth`, the first after `lead`, the others indented
+// as far as `lead` is long.
+QString wrapped(const QString& lead, const QString& text) {
+    QString out;
+    QString line = lead;
+    bool empty = true;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!empty && line.size() + 1 + word.size() > helpWidth) {
+            out += line + u'\n';
+            line = QString(lead.size(), u' ');
+            empty = true;
+        }
+        line += (empty ? QString() : QStringLiteral(" ")) + word;
+        empty = false;
+    }
+    return out + line + u'\n';
+}
+
+QString option(const QString& names, const QString& text) {
+    return wrapped(QStringLiteral("  %1").arg(names, -int(helpColumn - 2)), text);
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
@@ -32,7 +58,8 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
 
     auto fail = [&line](const QString& message) {
         line.m_mode = Mode::error;
-        line.m_error = errorLine(message + QStringLiteral(" (see tiklo --help)"));
+        //: %1 says what is wrong with the command line
+        line.m_error = errorLine(tr("%1 (see tiklo --help)").arg(message));
         return line;
     };
     if (!parser.parse(arguments)) {
@@ -42,8 +69,9 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         return fail(message);
     }
     if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected argument ") +
-                    AppInstance::quoted(parser.positionalArguments().constFirst()));
+        //: %1 is the argument, quoted
+        return fail(tr("unexpected argument %1")
+                        .arg(AppInstance::quoted(parser.positionalArguments().constFirst())));
     if (parser.isSet(help)) {
         line.m_mode = Mode::help;
         return line;
@@ -54,10 +82,10 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     }
     if (parser.isSet(action)) {
         if (parser.isSet(login))
-            return fail(QStringLiteral("--login starts Tiklo; it takes no --action"));
+            return fail(tr("--login starts Tiklo; it takes no --action"));
         const QStringList names = parser.values(action);
         if (names.size() != 1)
-            return fail(QStringLiteral("--action takes one name"));
+            return fail(tr("--action takes one name"));
         line.m_action = names.constFirst();
         if (!AppController::actionNames().contains(line.m_action)) {
             line.m_mode = Mode::error;
@@ -72,24 +100,28 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
 }
 
 QString CommandLine::helpText() {
-    QString text = QStringLiteral(
-        "Usage: tiklo [--action NAME]\n"
-        "\n"
-        "Tiklo keeps your Timebutler time clock in the tray. Started while it runs, it\n"
-        "hands over to the running Tiklo instead of starting a second one.\n"
-        "\n"
-        "Options:\n"
-        "  --action NAME    Run the action NAME in the running Tiklo and exit. Never\n"
-        "                   starts Tiklo: exits with 2 when it is not running or NAME\n"
-        "                   is unknown.\n"
-        "  --login          Started by the desktop as the session begins: reminds you\n"
-        "                   to clock in when the clock isn't running.\n"
-        "  -h, --help       Show this help and exit.\n"
-        "  --version        Show the version and exit.\n"
-        "\n"
-        "Actions:\n");
+    // Option names stay as they are; the texts are filled into lines here.
+    QString text = tr("Usage: %1").arg(QStringLiteral("tiklo [--action NAME]")) + u'\n';
+    text += u'\n';
+    text += wrapped(QString(), tr("Tiklo keeps your Timebutler time clock in the tray. Started "
+                                  "while it runs, it hands over to the running Tiklo instead "
+                                  "of starting a second one."));
+    text += u'\n';
+    text += tr("Options:") + u'\n';
+    //: Help of --action NAME; NAME stays as it is
+    text += option(QStringLiteral("--action NAME"),
+                   tr("Run the action NAME in the running Tiklo and exit. Never starts Tiklo: "
+                      "exits with 2 when it is not running or NAME is unknown."));
+    //: Help of --login
+    text += option(QStringLiteral("--login"),
+                   tr("Started by the desktop as the session begins: reminds you to clock in "
+                      "when the clock isn't running."));
+    text += option(QStringLiteral("-h, --help"), tr("Show this help and exit."));
+    text += option(QStringLiteral("--version"), tr("Show the version and exit."));
+    text += u'\n';
+    text += tr("Actions:") + u'\n';
     for (const AppController::DesktopAction& a : AppController::desktopActions())
-        text += QStringLiteral("  %1 %2\n").arg(a.name, -16).arg(a.description);
+        text += option(a.name, a.description);
     return text;
 }
 
@@ -99,9 +131,10 @@ QString CommandLine::versionText() {
 }
 
 QString CommandLine::unknownActionLine(const QString& name) {
-    return errorLine(QStringLiteral("unknown action ") + AppInstance::quoted(name) +
-                     QStringLiteral("; the actions are ") +
-                     AppController::actionNames().join(QStringLiteral(", ")));
+    //: %1 is the name given, quoted; %2 the list of action names
+    return errorLine(tr("unknown action %1; the actions are %2")
+                         .arg(AppInstance::quoted(name),
+                              AppController::actionNames().join(QStringLiteral(", "))));
 }
 
 QString CommandLine::errorLine(const QString& message) {

@@ -7,20 +7,17 @@
 #include "dialogs/StopDialog.h"
 #include "service/TimebutlerClient.h"
 
+#include <QLocale>
+
 namespace {
 
 // Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
-const QString startQuestion = QStringLiteral(
-    "Tiklo kept your start of %1 at %2 while Timebutler couldn’t be reached. Send it now?");
-const QString stopQuestion = QStringLiteral(
-    "Tiklo kept your stop of %1 at %2 while Timebutler couldn’t be reached. Send it now?");
-const QString entryQuestion =
-    QStringLiteral("Tiklo kept your work of %1 from %2 to %3 while Timebutler couldn’t be "
-                   "reached. Send it now?");
-const QString detailsAside =
-    QStringLiteral("Kept while Timebutler couldn’t be reached, %1–%2; your company asks for "
-                   "these details.");
-const QString dayPattern = QStringLiteral("ddd d MMM");
+QString detailsAside(const QString& from, const QString& to) {
+    //: Above the stop form. %1 and %2 are clock times like 08:05
+    return PendingAnswers::tr("Kept while Timebutler couldn’t be reached, %1–%2; your company "
+                              "asks for these details.")
+        .arg(from, to);
+}
 
 std::optional<qint64> idOf(const std::optional<FlexID>& id) {
     return id ? parseDecimal(id->value()) : std::nullopt;
@@ -37,17 +34,28 @@ PendingAnswers::PendingAnswers(ClockStore& store, DialogHost& dialogs, QObject* 
 
 QString PendingAnswers::question(const PendingPress& press) {
     const QDateTime from = press.from.value_or(press.at);
-    const QString day = from.toLocalTime().toString(dayPattern);
+    //: How a day is written in a sentence (a QDate format: ddd weekday, d day, MMM month),
+    //: as in “Mon 5 Jan”
+    const QString day = QLocale().toString(from.toLocalTime().date(), tr("ddd d MMM"));
     switch (press.kind) {
     case PendingPress::Kind::start:
-        return startQuestion.arg(day, Fmt::clockTime(press.at));
+        //: %1 is a day like “Mon 5 Jan”, %2 a clock time like 08:05
+        return tr("Tiklo kept your start of %1 at %2 while Timebutler couldn’t be reached. Send "
+                  "it now?")
+            .arg(day, Fmt::clockTime(press.at));
     case PendingPress::Kind::entry:
-        return entryQuestion.arg(day, Fmt::clockTime(from), Fmt::clockTime(press.at));
+        //: %1 is a day like “Mon 5 Jan”, %2 and %3 clock times like 08:05
+        return tr("Tiklo kept your work of %1 from %2 to %3 while Timebutler couldn’t be reached. "
+                  "Send it now?")
+            .arg(day, Fmt::clockTime(from), Fmt::clockTime(press.at));
     case PendingPress::Kind::stop:
     case PendingPress::Kind::discard:
         break;
     }
-    return stopQuestion.arg(day, Fmt::clockTime(press.at));
+    //: %1 is a day like “Mon 5 Jan”, %2 a clock time like 17:05
+    return tr("Tiklo kept your stop of %1 at %2 while Timebutler couldn’t be reached. Send it "
+              "now?")
+        .arg(day, Fmt::clockTime(press.at));
 }
 
 QCoro::Task<std::optional<bool>> PendingAnswers::sendAnyway(PendingPress press) {
@@ -97,7 +105,7 @@ QCoro::Task<PendingQuestions::Details> PendingAnswers::details(PendingPress pres
     const qint64 worked = std::max<qint64>(0, from.secsTo(press.at) - press.pauseSeconds);
     std::optional<StopRequest> form =
         co_await StopDialog::run(*m_dialogs, worked, projectList, categoryList,
-                                 detailsAside.arg(Fmt::clockTime(from), Fmt::clockTime(press.at)));
+                                 detailsAside(Fmt::clockTime(from), Fmt::clockTime(press.at)));
     if (!self || !form)
         co_return Details{Details::Kind::later, {}};
     answer.request = std::move(*form);

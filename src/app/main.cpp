@@ -1,6 +1,7 @@
 #include "BuildConfig.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/Translations.h"
 #include "platform/AppInstance.h"
 
 #include <QApplication>
@@ -19,8 +20,7 @@ QString appId() {
 }
 
 // --action: a call on the running Tiklo, nothing started, no window system needed.
-int runAction(int argc, char* argv[], const QString& name) {
-    QCoreApplication app(argc, argv);
+int runAction(const QString& name) {
     // Whatever Qt has to say, the error output is the one line below.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const AppInstance::CallResult result = AppInstance::callAction(
@@ -31,13 +31,15 @@ int runAction(int argc, char* argv[], const QString& name) {
     return CommandLine::exitError;
 }
 
-} // namespace
+// Whether `line` starts Tiklo: to run, or with options that may be Qt's own
+// (-platform …), which QApplication takes.
+bool startsApp(const CommandLine& line) {
+    return line.mode() == CommandLine::Mode::run ||
+           (line.mode() == CommandLine::Mode::error && !line.namesOwnOption());
+}
 
-int main(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine line = CommandLine::parse(arguments);
+// What a command line that starts nothing asks for.
+int answer(const CommandLine& line) {
     switch (line.mode()) {
     case CommandLine::Mode::help:
         print(stdout, CommandLine::helpText());
@@ -46,18 +48,32 @@ int main(int argc, char* argv[]) {
         print(stdout, CommandLine::versionText());
         return CommandLine::exitOk;
     case CommandLine::Mode::action:
-        return runAction(argc, argv, line.action());
+        return runAction(line.action());
     case CommandLine::Mode::error:
-        if (line.namesOwnOption()) {
-            print(stderr, line.error() + u'\n');
-            return CommandLine::exitError;
-        }
-        break; // perhaps Qt's own options (-platform …), which QApplication takes
     case CommandLine::Mode::run:
         break;
     }
+    print(stderr, line.error() + u'\n');
+    return CommandLine::exitError;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = CommandLine::parse(arguments);
+    if (!startsApp(line)) {
+        // Only words to print (and perhaps a call): in the session's language, so read
+        // again once its catalogue is loaded.
+        QCoreApplication app(argc, argv);
+        Translations::install(app);
+        return answer(CommandLine::parse(arguments));
+    }
 
     QApplication app(argc, argv);
+    Translations::install(app);
     bool atLogin = line.atLogin();
     if (line.mode() == CommandLine::Mode::error) {
         const CommandLine rest = CommandLine::parse(QCoreApplication::arguments());

@@ -136,9 +136,10 @@ ClockStore::TokenCheck notTaken(const APIError& error) {
     case APIError::Kind::cancelled:
         return {Outcome::dropped, {}};
     default:
+        //: %1 is why, as Timebutler or the network said
         return {Outcome::unchecked,
-                QStringLiteral("Couldn't check the token, so it wasn't saved: ") +
-                    error.userMessage()};
+                ClockStore::tr("Couldn't check the token, so it wasn't saved: %1")
+                    .arg(error.userMessage())};
     }
 }
 

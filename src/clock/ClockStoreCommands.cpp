@@ -6,9 +6,10 @@
 
 namespace {
 
-const QString sessionDiscarded = QStringLiteral("Session discarded");
-const QString nothingPaused = QStringLiteral(": nothing changed, the clock still runs");
-const QString nothingResumed = QStringLiteral(": nothing changed, the break goes on");
+QString sessionDiscarded() {
+    //: Short notice
+    return ClockStore::tr("Session discarded");
+}
 
 } // namespace
 
@@ -53,7 +54,7 @@ QCoro::Task<> ClockStore::runCommand(Command command) {
             sendPending();
         } else if (command == Command::cancel && canCancel()) {
             setPending(m_pending.mid(0, m_pending.size() - 1));
-            flash(sessionDiscarded, false);
+            flash(sessionDiscarded(), false);
         }
         co_return;
     }
@@ -79,9 +80,13 @@ QCoro::Task<> ClockStore::runCommand(Command command) {
         co_await refresh();
         if (!self)
             co_return;
-        flash(answer.error().userMessage() +
-                  (command == Command::pause ? nothingPaused : nothingResumed),
-              true);
+        //: %1 is why the break didn't start, as Timebutler said
+        const QString notPaused = tr("%1: nothing changed, the clock still runs");
+        //: %1 is why the break didn't end, as Timebutler said
+        const QString notResumed = tr("%1: nothing changed, the break goes on");
+        flash(
+            (command == Command::pause ? notPaused : notResumed).arg(answer.error().userMessage()),
+            true);
     } else {
         co_await recover(answer.error());
         if (!self)
@@ -144,15 +149,16 @@ QCoro::Task<std::optional<StopResult>> ClockStore::stop(StopRequest request, Sto
     switch (result.kind) {
     case StopResult::Kind::saved:
         if (const auto minutes = result.response.workedMinutes)
-            flash(QStringLiteral("Saved · ") + Fmt::hm(*minutes * 60) + QStringLiteral(" h"),
-                  false);
+            //: Short notice. %1 is a duration like 7:32
+            flash(tr("Saved · %1 h").arg(Fmt::hm(*minutes * 60)), false);
         else
-            flash(QStringLiteral("Saved"), false);
+            //: Short notice
+            flash(tr("Saved"), false);
         break;
     case StopResult::Kind::confirmationRequired:
         break; // the caller asks the user
     case StopResult::Kind::discarded:
-        flash(sessionDiscarded, false);
+        flash(sessionDiscarded(), false);
         break;
     }
     co_await refresh();
@@ -187,8 +193,8 @@ QCoro::Task<bool> ClockStore::addEntry(QDateTime from, QDateTime to,
         co_return false;
     }
     const qint64 seconds = from.msecsTo(to) / 1000;
-    flash(QStringLiteral("Added ") + Fmt::clockTime(from) + QStringLiteral("–") +
-              Fmt::clockTime(to) + QStringLiteral(" · ") + Fmt::hm(seconds) + QStringLiteral(" h"),
+    //: Short notice. %1 and %2 are clock times like 08:05, %3 a duration like 1:05
+    flash(tr("Added %1–%2 · %3 h").arg(Fmt::clockTime(from), Fmt::clockTime(to), Fmt::hm(seconds)),
           false);
     co_await refresh();
     if (!self)

@@ -9,40 +9,135 @@
 #include "platform/UserDefaults.h"
 #include "service/TimebutlerClient.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <array>
 
 namespace {
 
 // Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
-const QString waitingNote = QStringLiteral("waiting for Timebutler");
-const QString savedLaterNote = QStringLiteral("Saved when Timebutler is back");
 const QString runningRaw = QStringLiteral("running");
 const QString idleRaw = QStringLiteral("idle");
-const QString startWord = QStringLiteral("start");
-const QString stopWord = QStringLiteral("stop");
-const QString entryWord = QStringLiteral("entry");
-const QString futureText =
-    QStringLiteral("Your %1 at %2 wasn’t sent: its time lies in the future.");
-const QString accountText =
-    QStringLiteral("Your %1 at %2 wasn’t sent: it was made with another Timebutler account.");
-const QString heldText =
-    QStringLiteral("Your %1 of %2 at %3 wasn’t sent yet: it is from another day.");
-const QString startedElsewhereText =
-    QStringLiteral("Your start at %1 wasn’t sent: the clock was started in Timebutler at %2.");
-const QString refusedText = QStringLiteral("Your %1 at %2 wasn’t saved: %3");
-const QString stopEndedText =
-    QStringLiteral("Your stop at %1 wasn’t sent: the session had already ended in Timebutler.");
-const QString stopOtherText =
-    QStringLiteral("Your stop at %1 wasn’t sent: another session runs in Timebutler.");
-const QString earlierText = QStringLiteral("Started; the time from %1 couldn’t be added: %2");
-const QString stillRunsText =
-    QStringLiteral("Your session is saved, but it still runs in Timebutler: %1");
-const QString savedText = QStringLiteral("Saved %1–%2 · %3 h");
-const QString unreadableText = QStringLiteral("Presses kept for Timebutler couldn’t be read: %1.");
-const QString unkeptText = QStringLiteral("Your press couldn’t be kept for later: %1.");
-const QString dayPattern = QStringLiteral("ddd d MMM");
 const QString noTime = QStringLiteral("–");
+
+// What a kept press is called in the notices: a discard is the stop it came from.
+enum class Word { start, stop, entry };
+
+QString futureText(Word word, const QString& at) {
+    switch (word) {
+    case Word::start:
+        //: %1 is a clock time like 08:05
+        return ClockStore::tr("Your start at %1 wasn’t sent: its time lies in the future.").arg(at);
+    case Word::stop:
+        //: %1 is a clock time like 17:05
+        return ClockStore::tr("Your stop at %1 wasn’t sent: its time lies in the future.").arg(at);
+    case Word::entry:
+        break;
+    }
+    //: %1 is a clock time like 08:05, where the entry begins
+    return ClockStore::tr("Your entry at %1 wasn’t sent: its time lies in the future.").arg(at);
+}
+
+QString accountText(Word word, const QString& at) {
+    switch (word) {
+    case Word::start:
+        //: %1 is a clock time like 08:05
+        return ClockStore::tr(
+                   "Your start at %1 wasn’t sent: it was made with another Timebutler account.")
+            .arg(at);
+    case Word::stop:
+        //: %1 is a clock time like 17:05
+        return ClockStore::tr(
+                   "Your stop at %1 wasn’t sent: it was made with another Timebutler account.")
+            .arg(at);
+    case Word::entry:
+        break;
+    }
+    //: %1 is a clock time like 08:05, where the entry begins
+    return ClockStore::tr(
+               "Your entry at %1 wasn’t sent: it was made with another Timebutler account.")
+        .arg(at);
+}
+
+QString heldText(Word word, const QString& day, const QString& at) {
+    switch (word) {
+    case Word::start:
+        //: %1 is a day like “Mon 5 Jan”, %2 a clock time like 08:05
+        return ClockStore::tr("Your start of %1 at %2 wasn’t sent yet: it is from another day.")
+            .arg(day, at);
+    case Word::stop:
+        //: %1 is a day like “Mon 5 Jan”, %2 a clock time like 17:05
+        return ClockStore::tr("Your stop of %1 at %2 wasn’t sent yet: it is from another day.")
+            .arg(day, at);
+    case Word::entry:
+        break;
+    }
+    //: %1 is a day like “Mon 5 Jan”, %2 a clock time like 08:05, where the entry begins
+    return ClockStore::tr("Your entry of %1 at %2 wasn’t sent yet: it is from another day.")
+        .arg(day, at);
+}
+
+QString refusedText(Word word, const QString& at, const QString& reason) {
+    switch (word) {
+    case Word::start:
+        //: %1 is a clock time like 08:05, %2 the reason Timebutler gave
+        return ClockStore::tr("Your start at %1 wasn’t saved: %2").arg(at, reason);
+    case Word::stop:
+        //: %1 is a clock time like 17:05, %2 the reason Timebutler gave
+        return ClockStore::tr("Your stop at %1 wasn’t saved: %2").arg(at, reason);
+    case Word::entry:
+        break;
+    }
+    //: %1 is a clock time like 08:05, where the entry begins; %2 the reason Timebutler gave
+    return ClockStore::tr("Your entry at %1 wasn’t saved: %2").arg(at, reason);
+}
+
+QString startedElsewhereText(const QString& at, const QString& startedAt) {
+    //: %1 and %2 are clock times like 08:05 (%2 may be “–” when unknown)
+    return ClockStore::tr(
+               "Your start at %1 wasn’t sent: the clock was started in Timebutler at %2.")
+        .arg(at, startedAt);
+}
+
+QString stopEndedText(const QString& at) {
+    //: %1 is a clock time like 17:05
+    return ClockStore::tr(
+               "Your stop at %1 wasn’t sent: the session had already ended in Timebutler.")
+        .arg(at);
+}
+
+QString stopOtherText(const QString& at) {
+    //: %1 is a clock time like 17:05
+    return ClockStore::tr("Your stop at %1 wasn’t sent: another session runs in Timebutler.")
+        .arg(at);
+}
+
+QString stillRunsText(const QString& reason) {
+    //: %1 is the reason Timebutler gave
+    return ClockStore::tr("Your session is saved, but it still runs in Timebutler: %1").arg(reason);
+}
+
+QString savedText(const QString& from, const QString& to, const QString& worked) {
+    //: Short notice. %1 and %2 are clock times like 08:05, %3 a duration like 7:32
+    return ClockStore::tr("Saved %1–%2 · %3 h").arg(from, to, worked);
+}
+
+QString unreadableText(const QString& why) {
+    //: %1 says what is wrong with the file, as in “it is not JSON text”
+    return ClockStore::tr("Presses kept for Timebutler couldn’t be read: %1.").arg(why);
+}
+
+QString unkeptText(const QString& why) {
+    //: %1 says what went wrong with the file, as in “it can’t be written: disk full”
+    return ClockStore::tr("Your press couldn’t be kept for later: %1.").arg(why);
+}
+
+// A day as a notice names it, in the user's language.
+QString dayOf(const QDateTime& at) {
+    //: How a day is written in a sentence (a QDate format: ddd weekday, d day, MMM month),
+    //: as in “Mon 5 Jan”
+    return QLocale().toString(at.toLocalTime().date(), ClockStore::tr("ddd d MMM"));
+}
 
 // A start the service shows this close after the press is the press itself, whose
 // answer was lost on the way back.
@@ -57,17 +152,17 @@ constexpr std::array<std::chrono::seconds, 5> retryDelays{
     std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(20),
     std::chrono::seconds(40), std::chrono::seconds(60)};
 
-QString word(PendingPress::Kind kind) {
+Word wordOf(PendingPress::Kind kind) {
     switch (kind) {
     case PendingPress::Kind::start:
-        return startWord;
+        return Word::start;
     case PendingPress::Kind::stop:
     case PendingPress::Kind::discard:
-        return stopWord;
+        return Word::stop;
     case PendingPress::Kind::entry:
         break;
     }
-    return entryWord;
+    return Word::entry;
 }
 
 bool inSession(ClockState s) {
@@ -92,7 +187,11 @@ PendingPress ClockStore::pressOf(PendingPress::Kind kind, const QDateTime& at,
 QString ClockStore::pendingNote() const {
     if (m_pending.isEmpty())
         return {};
-    return m_pending.last().kind == PendingPress::Kind::start ? waitingNote : savedLaterNote;
+    if (m_pending.last().kind == PendingPress::Kind::start)
+        //: Status of the tray's tooltip and menu (which starts it with a capital)
+        return tr("waiting for Timebutler");
+    //: Status of the tray's tooltip and menu
+    return tr("Saved when Timebutler is back");
 }
 
 std::optional<ClockStatus> ClockStore::pendingStatus() const {
@@ -136,7 +235,7 @@ void ClockStore::loadPending() {
         return;
     PendingFile::Loaded loaded = m_pendingFile->load();
     if (loaded.error)
-        flash(unreadableText.arg(*loaded.error), true);
+        flash(unreadableText(*loaded.error), true);
     if (loaded.presses.isEmpty())
         return;
     m_pending = std::move(loaded.presses);
@@ -154,7 +253,7 @@ void ClockStore::keepPress(PendingPress press) {
 void ClockStore::setPending(QList<PendingPress> presses) {
     if (m_pendingFile) {
         if (const auto error = m_pendingFile->save(presses))
-            flash(unkeptText.arg(*error), true);
+            flash(unkeptText(*error), true);
     }
     const bool changed = m_pending != presses;
     m_pending = std::move(presses);
@@ -266,14 +365,14 @@ QCoro::Task<> ClockStore::sendPending() {
 QCoro::Task<ClockStore::Sent> ClockStore::sendPress(PendingPress press) {
     QPointer self(this);
     const QDateTime now = m_services.time->now();
-    const QString what = word(press.kind);
+    const Word what = wordOf(press.kind);
     const QDateTime shownAt = press.from.value_or(press.at);
     if (press.at.secsTo(now) < -futureSlackSeconds) {
-        flash(futureText.arg(what, Fmt::clockTime(shownAt)), true);
+        flash(futureText(what, Fmt::clockTime(shownAt)), true);
         co_return Sent::done;
     }
     if (press.account && m_userId && *press.account != *m_userId) {
-        flash(accountText.arg(what, Fmt::clockTime(shownAt)), true);
+        flash(accountText(what, Fmt::clockTime(shownAt)), true);
         co_return Sent::done;
     }
     // Another day's press: only the user knows whether it still belongs in the record.
@@ -287,9 +386,7 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendPress(PendingPress press) {
             co_return Sent::hold;
         if (!send) {
             m_held.append(press);
-            flash(heldText.arg(what, shownAt.toLocalTime().toString(dayPattern),
-                               Fmt::clockTime(shownAt)),
-                  true);
+            flash(heldText(what, dayOf(shownAt), Fmt::clockTime(shownAt)), true);
             co_return Sent::hold;
         }
         if (!*send)
@@ -341,7 +438,7 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendStart(PendingPress press) {
         if (!start || *start < pressMs - ownStartEarlyMs || *start > pressMs + ownStartLateMs) {
             const QString startedAt =
                 start ? Fmt::clockTime(QDateTime::fromMSecsSinceEpoch(*start, Qt::UTC)) : noTime;
-            flash(startedElsewhereText.arg(Fmt::clockTime(press.at), startedAt), true);
+            flash(startedElsewhereText(Fmt::clockTime(press.at), startedAt), true);
             co_return Sent::done;
         }
         serviceStart = start; // the press did arrive; only its answer was lost
@@ -352,9 +449,8 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendStart(PendingPress press) {
         if (!answer) {
             if (answer.error().isUnreachable())
                 co_return Sent::keep;
-            flash(
-                refusedText.arg(startWord, Fmt::clockTime(press.at), answer.error().userMessage()),
-                true);
+            flash(refusedText(Word::start, Fmt::clockTime(press.at), answer.error().userMessage()),
+                  true);
             co_return Sent::done;
         }
         applyAnswer(answer.value());
@@ -389,8 +485,8 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendEntry(PendingPress press) {
     if (!answer) {
         if (answer.error().isUnreachable())
             co_return Sent::keep;
-        flash(refusedText.arg(entryWord, Fmt::clockTime(press.from.value_or(press.at)),
-                              answer.error().userMessage()),
+        flash(refusedText(Word::entry, Fmt::clockTime(press.from.value_or(press.at)),
+                          answer.error().userMessage()),
               true);
         co_return Sent::done;
     }
@@ -404,8 +500,7 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendEntry(PendingPress press) {
         m_services.defaults->setValue(Prefs::backdateStart,
                                       double(from.toMSecsSinceEpoch()) / 1000.0);
     }
-    flash(savedText.arg(Fmt::clockTime(from), Fmt::clockTime(press.at),
-                        Fmt::hm(from.secsTo(press.at))),
+    flash(savedText(Fmt::clockTime(from), Fmt::clockTime(press.at), Fmt::hm(from.secsTo(press.at))),
           false);
     co_return Sent::done;
 }
@@ -416,8 +511,11 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendStop(PendingPress press) {
     const std::optional<qint64> start =
         m_serviceStatus ? m_serviceStatus->startTimestamp : std::nullopt;
     if (!inSession(there) || !start || !press.sessionStart || *start != *press.sessionStart) {
-        flash((inSession(there) ? stopOtherText : stopEndedText).arg(Fmt::clockTime(press.at)),
-              true);
+        // No conditional's temporary in a coroutine: GCC 12 may destroy it twice.
+        if (inSession(there))
+            flash(stopOtherText(Fmt::clockTime(press.at)), true);
+        else
+            flash(stopEndedText(Fmt::clockTime(press.at)), true);
         co_return Sent::done;
     }
     SessionEnd end;
@@ -433,19 +531,18 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendStop(PendingPress press) {
     const QDateTime from = QDateTime::fromMSecsSinceEpoch(end.sessionStart, Qt::UTC);
     switch (result.kind) {
     case SessionEndResult::Kind::ended:
-        flash(
-            savedText.arg(Fmt::clockTime(from), Fmt::clockTime(press.at),
-                          Fmt::hm(std::max<qint64>(0, from.secsTo(press.at) - press.pauseSeconds))),
-            false);
+        flash(savedText(Fmt::clockTime(from), Fmt::clockTime(press.at),
+                        Fmt::hm(std::max<qint64>(0, from.secsTo(press.at) - press.pauseSeconds))),
+              false);
         co_return Sent::done;
     case SessionEndResult::Kind::sessionChanged:
-        flash(stopEndedText.arg(Fmt::clockTime(press.at)), true);
+        flash(stopEndedText(Fmt::clockTime(press.at)), true);
         co_return Sent::done;
     case SessionEndResult::Kind::entryFailed:
         if (result.error && result.error->isUnreachable())
             co_return Sent::keep;
-        flash(refusedText.arg(stopWord, Fmt::clockTime(press.at),
-                              result.error ? result.error->userMessage() : QString()),
+        flash(refusedText(Word::stop, Fmt::clockTime(press.at),
+                          result.error ? result.error->userMessage() : QString()),
               true);
         co_return Sent::done;
     case SessionEndResult::Kind::discardFailed:
@@ -457,7 +554,7 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendStop(PendingPress press) {
     replaceFirst(discard);
     if (result.error && result.error->isUnreachable())
         co_return Sent::keep;
-    flash(stillRunsText.arg(result.error ? result.error->userMessage() : QString()), true);
+    flash(stillRunsText(result.error ? result.error->userMessage() : QString()), true);
     co_return Sent::done;
 }
 
@@ -474,7 +571,7 @@ QCoro::Task<ClockStore::Sent> ClockStore::sendDiscard(PendingPress press) {
     if (!answer) {
         if (answer.error().isUnreachable())
             co_return Sent::keep;
-        flash(stillRunsText.arg(answer.error().userMessage()), true);
+        flash(stillRunsText(answer.error().userMessage()), true);
         co_return Sent::done;
     }
     applyAnswer(answer.value());

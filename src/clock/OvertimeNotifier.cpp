@@ -36,11 +36,13 @@ void OvertimeNotifier::check(const ClockStore& store) {
     // Recorded first, so a failed post is not repeated every second.
     m_defaults.setValue(Prefs::overtimeAlertedSession, session);
 
+    //: Notification. %1 and %3 are durations like 8:05, %2 a clock time like 08:05
     const QString body =
-        QStringLiteral("You've worked ") + Fmt::hm(worked) + QStringLiteral(" since ") +
-        Fmt::clockTime(store.workStart().value_or(*started)) + QStringLiteral(", past your ") +
-        Fmt::hm(*limit) + QStringLiteral(" h. Time to wrap up?");
+        tr("You've worked %1 since %2, past your %3 h. Time to wrap up?")
+            .arg(Fmt::hm(worked), Fmt::clockTime(store.workStart().value_or(*started)),
+                 Fmt::hm(*limit));
     const QString identifier = QStringLiteral("tiklo-overtime-") +
                                QString::number(static_cast<qint64>(std::trunc(session)));
-    m_notifications.post(identifier, QStringLiteral("Overtime"), body);
+    //: Notification title
+    m_notifications.post(identifier, tr("Overtime"), body);
 }

@@ -24,6 +24,28 @@ QString systemError(int error) {
     return lowerFirst(QString::fromLocal8Bit(std::strerror(error)));
 }
 
+// The clauses with the system's reason take `errno` as an argument, read before a
+// translation could change it.
+QString cantRead(int error) {
+    //: A reason, after a colon; “it” is the file. %1 is the system's reason
+    return PendingFile::tr("it can't be read: %1").arg(systemError(error));
+}
+
+QString cantReplace(int error) {
+    //: A reason, after a colon; “it” is the file. %1 is the system's reason
+    return PendingFile::tr("it can't be replaced: %1").arg(systemError(error));
+}
+
+QString cantRemove(int error) {
+    //: A reason, after a colon; “it” is the file. %1 is the system's reason
+    return PendingFile::tr("it can't be removed: %1").arg(systemError(error));
+}
+
+QString notMovedAside(const QString& why, int error) {
+    //: %1 is a reason such as “it is not JSON text”, %2 the system's reason
+    return PendingFile::tr("%1, and it can't be moved aside: %2").arg(why, systemError(error));
+}
+
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -34,7 +56,8 @@ std::optional<QString> makeFolder(const QString& dir) {
     if (::stat(native(dir).constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return std::nullopt;
-        return QStringLiteral("“%1” is not a folder").arg(QDir::toNativeSeparators(dir));
+        //: A reason, after a colon. %1 is a folder's path
+        return PendingFile::tr("“%1” is not a folder").arg(QDir::toNativeSeparators(dir));
     }
     const QString parent = QFileInfo(dir).path();
     if (parent != dir) {
@@ -46,7 +69,8 @@ std::optional<QString> makeFolder(const QString& dir) {
         // Made meanwhile, by a save running at the same time.
         if (error == EEXIST && QFileInfo(dir).isDir())
             return std::nullopt;
-        return QStringLiteral("the folder “%1” can't be made: %2")
+        //: A reason, after a colon. %1 is a folder's path, %2 the system's reason
+        return PendingFile::tr("the folder “%1” can't be made: %2")
             .arg(QDir::toNativeSeparators(dir), systemError(error));
     }
     // Exactly 0700 whatever the umask took from it.
@@ -70,7 +94,8 @@ private:
 };
 
 QString tooLong(qint64 maxBytes) {
-    return QStringLiteral("it is larger than %1 KiB").arg(maxBytes / 1024);
+    //: A reason, after a colon; “it” is the file. %1 is a number
+    return PendingFile::tr("it is larger than %1 KiB").arg(maxBytes / 1024);
 }
 
 } // namespace
@@ -92,21 +117,23 @@ StateFile::Read StateFile::read(const QString& path, qint64 maxBytes) {
         if (errno == ENOENT)
             return out;
         out.exists = true;
-        out.error = QStringLiteral("it can't be read: %1").arg(systemError(errno));
+        out.error = cantRead(errno);
         return out;
     }
     out.exists = true;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
-        out.error = QStringLiteral("it can't be read: %1").arg(systemError(errno));
+        out.error = cantRead(errno);
         return out;
     }
     if (S_ISDIR(st.st_mode)) {
-        out.error = QStringLiteral("it is a folder, not a file");
+        //: A reason, after a colon; “it” is the file of kept presses
+        out.error = PendingFile::tr("it is a folder, not a file");
         return out;
     }
     if (!S_ISREG(st.st_mode)) {
-        out.error = QStringLiteral("it is not a regular file");
+        //: A reason, after a colon; “it” is the file of kept presses
+        out.error = PendingFile::tr("it is not a regular file");
         return out;
     }
     if (st.st_size > maxBytes) {
@@ -121,7 +148,7 @@ StateFile::Read StateFile::read(const QString& path, qint64 maxBytes) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            out.error = QStringLiteral("it can't be read: %1").arg(systemError(errno));
+            out.error = cantRead(errno);
             return out;
         }
         if (n == 0)
@@ -143,30 +170,34 @@ std::optional<QString> StateFile::writePrivately(const QString& path, const QByt
     struct stat st {};
     if (::lstat(native(path).constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
-            return QStringLiteral("it is a folder, not a file");
+            //: A reason, after a colon; “it” is the file of kept presses
+            return PendingFile::tr("it is a folder, not a file");
         // QSaveFile writes through a link to its target; the link goes instead.
         if (S_ISLNK(st.st_mode) && ::unlink(native(path).constData()) != 0)
-            return QStringLiteral("it can't be replaced: %1").arg(systemError(errno));
+            return cantReplace(errno);
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("it can't be written: %1").arg(lowerFirst(file.errorString()));
+        //: A reason, after a colon; “it” is the file of kept presses
+        return PendingFile::tr("it can't be written: %1").arg(lowerFirst(file.errorString()));
     // The new file exists but is empty until here: no byte is written while others
     // could read it.
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         file.cancelWriting();
-        return QStringLiteral("its permissions can't be set: %1")
+        //: A reason, after a colon; “it” is the file of kept presses
+        return PendingFile::tr("its permissions can't be set: %1")
             .arg(lowerFirst(file.errorString()));
     }
     file.write(text);
     if (!file.commit())
-        return QStringLiteral("it can't be written: %1").arg(lowerFirst(file.errorString()));
+        //: A reason, after a colon; “it” is the file of kept presses
+        return PendingFile::tr("it can't be written: %1").arg(lowerFirst(file.errorString()));
     return std::nullopt;
 }
 
 std::optional<QString> StateFile::remove(const QString& path) {
     if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
-        return QStringLiteral("it can't be removed: %1").arg(systemError(errno));
+        return cantRemove(errno);
     return std::nullopt;
 }
 
@@ -189,7 +220,7 @@ PendingFile::Loaded PendingFile::load() const {
     }
     // Kept beside, out of the way: the next save would otherwise replace it.
     if (::rename(native(m_path).constData(), native(badPath()).constData()) != 0)
-        why += QStringLiteral(", and it can't be moved aside: %1").arg(systemError(errno));
+        why = notMovedAside(why, errno);
     return {{}, why};
 }
 

@@ -3,6 +3,7 @@
 #include "clock/PendingPress.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -11,6 +12,9 @@
 // user alone. Errors are short clauses about the file for a notice to quote, lower
 // case and without a full stop ("it is larger than 64 KiB").
 class PendingFile {
+    // The clauses of the kept presses and the other state files share this context.
+    Q_DECLARE_TR_FUNCTIONS(PendingFile)
+
 public:
     explicit PendingFile(QString path) : m_path(std::move(path)) {}
 

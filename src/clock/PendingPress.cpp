@@ -1,5 +1,6 @@
 #include "clock/PendingPress.h"
 
+#include "clock/PendingFile.h"
 #include "service/JsonReader.h"
 
 #include <QJsonArray>
@@ -31,10 +32,12 @@ enum Field : unsigned {
     accountField = 1u << 9,
 };
 
+// The clauses are the reasons of a notice such as “Presses kept for Timebutler couldn’t
+// be read: …”, whole for each kind and field so a translation can say them its way.
 struct KindInfo {
     Kind kind;
     QLatin1StringView raw;
-    const char* noun; // as the messages name a press of the kind
+    const char* otherKind; // it holds a press of the kind with a field it can't have
     unsigned required;
     unsigned allowed;
 };
@@ -42,14 +45,22 @@ struct KindInfo {
 constexpr unsigned details = projectField | categoryField | remarksField | needsDetailsField;
 
 const std::array<KindInfo, 4> kinds{{
-    {Kind::start, QLatin1StringView("start"), "a start", kindField | atField,
-     kindField | atField | accountField},
-    {Kind::stop, QLatin1StringView("stop"), "a stop",
+    {Kind::start, QLatin1StringView("start"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a start with a field of another kind of press"),
+     kindField | atField, kindField | atField | accountField},
+    {Kind::stop, QLatin1StringView("stop"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a stop with a field of another kind of press"),
      kindField | atField | sessionStartField | pauseField,
      kindField | atField | sessionStartField | pauseField | details | accountField},
-    {Kind::entry, QLatin1StringView("entry"), "an entry", kindField | atField | fromField,
-     kindField | atField | fromField | details | accountField},
-    {Kind::discard, QLatin1StringView("discard"), "a discard",
+    {Kind::entry, QLatin1StringView("entry"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds an entry with a field of another kind of press"),
+     kindField | atField | fromField, kindField | atField | fromField | details | accountField},
+    {Kind::discard, QLatin1StringView("discard"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a discard with a field of another kind of press"),
      kindField | atField | sessionStartField,
      kindField | atField | sessionStartField | accountField},
 }};
@@ -65,21 +76,94 @@ const KindInfo& infoOf(Kind kind) {
 struct FieldInfo {
     Field field;
     QLatin1StringView key;
-    const char* name; // "… without its <name>", "… whose <name> is …"
+    // For the numbers: it is no whole number, or one outside the field's range.
+    const char* notWhole;
+    const char* outOfRange;
 };
 
 const std::array<FieldInfo, 10> fields{{
-    {kindField, QLatin1StringView("kind"), "kind"},
-    {atField, QLatin1StringView("at"), "time"},
-    {fromField, QLatin1StringView("from"), "start"},
-    {sessionStartField, QLatin1StringView("sessionStart"), "session's start"},
-    {pauseField, QLatin1StringView("pauseSeconds"), "break time"},
-    {projectField, QLatin1StringView("projectId"), "project"},
-    {categoryField, QLatin1StringView("categoryId"), "category"},
-    {remarksField, QLatin1StringView("remarks"), "remarks"},
-    {needsDetailsField, QLatin1StringView("needsDetails"), "details flag"},
-    {accountField, QLatin1StringView("account"), "account"},
+    {kindField, QLatin1StringView("kind"), nullptr, nullptr},
+    {atField, QLatin1StringView("at"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose time is not a whole number"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose time is not between 2000 and 2099")},
+    {fromField, QLatin1StringView("from"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose start is not a whole number"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose start is not between 2000 and 2099")},
+    {sessionStartField, QLatin1StringView("sessionStart"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile",
+                       "it holds a press whose session's start is not a whole number"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile",
+                       "it holds a press whose session's start is not between 2000 and 2099")},
+    {pauseField, QLatin1StringView("pauseSeconds"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose break time is not a whole number"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose break time is out of range")},
+    {projectField, QLatin1StringView("projectId"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose project is not a whole number"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose project is out of range")},
+    {categoryField, QLatin1StringView("categoryId"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose category is not a whole number"),
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose category is out of range")},
+    {remarksField, QLatin1StringView("remarks"), nullptr, nullptr},
+    {needsDetailsField, QLatin1StringView("needsDetails"), nullptr, nullptr},
+    {accountField, QLatin1StringView("account"), nullptr, nullptr},
 }};
+
+// A press of a kind without a field the kind needs.
+struct Missing {
+    Kind kind;
+    Field field;
+    const char* reason;
+};
+
+const std::array<Missing, 8> missing{{
+    //: A reason, after a colon; “it” is the file of kept presses
+    {Kind::start, atField, QT_TRANSLATE_NOOP("PendingFile", "it holds a start without its time")},
+    //: A reason, after a colon; “it” is the file of kept presses
+    {Kind::stop, atField, QT_TRANSLATE_NOOP("PendingFile", "it holds a stop without its time")},
+    {Kind::stop, sessionStartField,
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a stop without its session's start")},
+    {Kind::stop, pauseField,
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a stop without its break time")},
+    //: A reason, after a colon; “it” is the file of kept presses
+    {Kind::entry, atField, QT_TRANSLATE_NOOP("PendingFile", "it holds an entry without its time")},
+    {Kind::entry, fromField,
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds an entry without its start")},
+    {Kind::discard, atField,
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a discard without its time")},
+    {Kind::discard, sessionStartField,
+     //: A reason, after a colon; “it” is the file of kept presses
+     QT_TRANSLATE_NOOP("PendingFile", "it holds a discard without its session's start")},
+}};
+
+QString reason(const char* text) {
+    return QCoreApplication::translate("PendingFile", text);
+}
+
+QString missingReason(Kind kind, Field field) {
+    for (const Missing& m : missing) {
+        if (m.kind == kind && m.field == field)
+            return reason(m.reason);
+    }
+    // Only the kind itself is left, and a press without it is told apart before.
+    //: A reason, after a colon; “it” is the file of kept presses
+    return PendingFile::tr("it holds a press without a kind");
+}
 
 const FieldInfo& fieldInfo(Field field) {
     for (const FieldInfo& info : fields) {
@@ -87,10 +171,6 @@ const FieldInfo& fieldInfo(Field field) {
             return info;
     }
     return fields[0];
-}
-
-QString holds(const char* what) {
-    return QStringLiteral("it holds ") + QLatin1StringView(what);
 }
 
 // Reads one press; the first rule it breaks ends the reading with its clause.
@@ -103,24 +183,25 @@ public:
             const auto known = std::find_if(fields.begin(), fields.end(),
                                             [&](const FieldInfo& f) { return f.key == it.key(); });
             if (known == fields.end())
-                return fail(holds("a press with an unknown field"));
+                //: A reason, after a colon; “it” is the file of kept presses
+                return fail(PendingFile::tr("it holds a press with an unknown field"));
             m_present |= known->field;
         }
         const QJsonValue kindValue = m_object.value(QLatin1StringView("kind"));
         if (kindValue.isUndefined())
-            return fail(holds("a press without a kind"));
+            //: A reason, after a colon; “it” is the file of kept presses
+            return fail(PendingFile::tr("it holds a press without a kind"));
         const auto info = std::find_if(kinds.begin(), kinds.end(), [&](const KindInfo& k) {
             return kindValue.isString() && k.raw == kindValue.toString();
         });
         if (info == kinds.end())
-            return fail(holds("an unknown kind of press"));
+            //: A reason, after a colon; “it” is the file of kept presses
+            return fail(PendingFile::tr("it holds an unknown kind of press"));
         if ((m_present & ~info->allowed) != 0)
-            return fail(holds(info->noun) +
-                        QStringLiteral(" with a field of another kind of press"));
+            return fail(reason(info->otherKind));
         for (const FieldInfo& f : fields) {
             if ((info->required & f.field) && !(m_present & f.field))
-                return fail(holds(info->noun) + QStringLiteral(" without its ") +
-                            QLatin1StringView(f.name));
+                return fail(missingReason(info->kind, f.field));
         }
 
         PendingPress p;
@@ -134,7 +215,8 @@ public:
             if (!from)
                 return std::nullopt;
             if (*from >= *at)
-                return fail(holds("an entry that does not end after it starts"));
+                //: A reason, after a colon; “it” is the file of kept presses
+                return fail(PendingFile::tr("it holds an entry that does not end after it starts"));
             p.from = QDateTime::fromMSecsSinceEpoch(*from, Qt::UTC);
         }
         if (m_present & sessionStartField) {
@@ -149,7 +231,9 @@ public:
             // A session that ends before it starts has no room for breaks at all.
             const qint64 span = *at - *p.sessionStart;
             if (span < 0 || *pause > span / 1000)
-                return fail(holds("a stop whose breaks are longer than its session"));
+                return fail(
+                    //: A reason, after a colon; “it” is the file of kept presses
+                    PendingFile::tr("it holds a stop whose breaks are longer than its session"));
             p.pauseSeconds = *pause;
         }
         if (m_present & projectField) {
@@ -163,18 +247,26 @@ public:
                 return std::nullopt;
         }
         if (m_present & remarksField) {
-            p.remarks = text(remarksField, "a press whose remarks are not text");
+            p.remarks = text(
+                remarksField,
+                //: A reason, after a colon; “it” is the file of kept presses
+                QT_TRANSLATE_NOOP("PendingFile", "it holds a press whose remarks are not text"));
             if (!p.remarks)
                 return std::nullopt;
         }
         if (m_present & needsDetailsField) {
             const QJsonValue v = m_object.value(QLatin1StringView("needsDetails"));
             if (!v.isBool())
-                return fail(holds("a press whose details flag is not true or false"));
+                return fail(
+                    //: A reason, after a colon; “it” is the file of kept presses
+                    PendingFile::tr("it holds a press whose details flag is not true or false"));
             p.needsDetails = v.toBool();
         }
         if (m_present & accountField) {
-            p.account = text(accountField, "a press whose account is not text");
+            p.account =
+                //: A reason, after a colon; “it” is the file of kept presses
+                text(accountField, QT_TRANSLATE_NOOP("PendingFile",
+                                                     "it holds a press whose account is not text"));
             if (!p.account)
                 return std::nullopt;
         }
@@ -194,13 +286,11 @@ private:
         const FieldInfo& f = fieldInfo(field);
         const auto n = JsonReader::wholeNumber(m_object.value(f.key));
         if (!n) {
-            fail(holds("a press whose ") + QLatin1StringView(f.name) +
-                 QStringLiteral(" is not a whole number"));
+            fail(reason(f.notWhole));
             return std::nullopt;
         }
         if (*n < low || *n > high) {
-            fail(holds("a press whose ") + QLatin1StringView(f.name) +
-                 QStringLiteral(" is out of range"));
+            fail(reason(f.outOfRange));
             return std::nullopt;
         }
         return n;
@@ -210,13 +300,11 @@ private:
         const FieldInfo& f = fieldInfo(field);
         const auto n = JsonReader::wholeNumber(m_object.value(f.key));
         if (!n) {
-            fail(holds("a press whose ") + QLatin1StringView(f.name) +
-                 QStringLiteral(" is not a whole number"));
+            fail(reason(f.notWhole));
             return std::nullopt;
         }
         if (*n < earliestTime || *n >= endOfTime) {
-            fail(holds("a press whose ") + QLatin1StringView(f.name) +
-                 QStringLiteral(" is not between 2000 and 2099"));
+            fail(reason(f.outOfRange));
             return std::nullopt;
         }
         return n;
@@ -225,7 +313,7 @@ private:
     std::optional<QString> text(Field field, const char* wrongType) {
         const QJsonValue v = m_object.value(fieldInfo(field).key);
         if (!v.isString()) {
-            fail(holds(wrongType));
+            fail(reason(wrongType));
             return std::nullopt;
         }
         return v.toString();
@@ -271,34 +359,43 @@ std::variant<QList<PendingPress>, QString> PendingCodec::decode(const QByteArray
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
-        return QStringLiteral("it is not JSON text");
+        //: A reason, after a colon; “it” is the file of kept presses
+        return PendingFile::tr("it is not JSON text");
     if (!doc.isObject())
-        return QStringLiteral("it is not a JSON object");
+        //: A reason, after a colon; “it” is the file of kept presses
+        return PendingFile::tr("it is not a JSON object");
     const QJsonObject top = doc.object();
     // The version first: a newer file may well hold fields this one does not know.
     const QJsonValue version = top.value(QLatin1StringView("version"));
     if (version.isUndefined())
-        return QStringLiteral("it has no version number");
+        //: A reason, after a colon; “it” is the file of kept presses
+        return PendingFile::tr("it has no version number");
     if (JsonReader::wholeNumber(version) != 1)
-        return QStringLiteral("it is of an unknown version");
+        //: A reason, after a colon; “it” is the file of kept presses
+        return PendingFile::tr("it is of an unknown version");
     for (auto it = top.begin(); it != top.end(); ++it) {
         if (it.key() != u"version" && it.key() != u"presses")
-            return QStringLiteral("it holds an unknown field");
+            //: A reason, after a colon; “it” is the file of kept presses
+            return PendingFile::tr("it holds an unknown field");
     }
     const QJsonValue list = top.value(QLatin1StringView("presses"));
     if (list.isUndefined())
-        return QStringLiteral("it holds no list of presses");
+        //: A reason, after a colon; “it” is the file of kept presses
+        return PendingFile::tr("it holds no list of presses");
     if (!list.isArray())
-        return QStringLiteral("its list of presses is not a JSON array");
+        //: A reason, after a colon; “it” is the file of kept presses
+        return PendingFile::tr("its list of presses is not a JSON array");
     const QJsonArray array = list.toArray();
     if (array.size() > maxPresses)
-        return QStringLiteral("it holds more than %1 presses").arg(maxPresses);
+        //: A reason, after a colon; “it” is the file
+        return PendingFile::tr("it holds more than %n presses", "", maxPresses);
 
     QList<PendingPress> presses;
     presses.reserve(array.size());
     for (const QJsonValue& v : array) {
         if (!v.isObject())
-            return QStringLiteral("it holds a press that is not a JSON object");
+            //: A reason, after a colon; “it” is the file of kept presses
+            return PendingFile::tr("it holds a press that is not a JSON object");
         const QJsonObject object = v.toObject();
         PressReader reader(object);
         auto press = reader.read();

@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 void Prefs::registerDefaults(UserDefaults& defaults) {
@@ -53,5 +54,9 @@ QString FloatingStyle::rawValue() const {
 }
 
 QString FloatingStyle::title() const {
-    return m_value == kd7 ? QStringLiteral("KD-7 display") : QStringLiteral("Standard");
+    if (m_value == kd7)
+        //: Choice of the floating timer's style in the settings
+        return QCoreApplication::translate("FloatingStyle", "KD-7 display");
+    //: Choice of the floating timer's style in the settings
+    return QCoreApplication::translate("FloatingStyle", "Standard");
 }

@@ -27,6 +27,7 @@ ColumnLayout {
     }
     WembaActions {
         WembaButton {
+            //: The button that closes a message.
             text: qsTr("OK")
             isDefault: true
             onClicked: if (info.modal) info.modal.finish(true)

@@ -26,6 +26,7 @@ T.ScrollBar {
     rightPadding: 4
     leftPadding: hovered || pressed ? 4 : 6
 
+    //: Read by screen readers: the name of a scroll bar.
     Accessible.name: qsTr("Scroll")
 
     // Qt steps the bar on a screen reader's increase and decrease itself where a

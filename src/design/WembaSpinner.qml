@@ -11,6 +11,7 @@ Item {
     implicitHeight: size
 
     Accessible.role: Accessible.Animation
+    //: Read by screen readers: a busy indicator.
     Accessible.name: qsTr("Working")
 
     WembaArc {

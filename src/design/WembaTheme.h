@@ -78,6 +78,7 @@ public:
     QStringList colourNames() const;
     QList<qreal> easeBezier() const { return Wemba::easeBezier(); }
     // The picker's text when its selection matches none of its options.
+    //: A picker's text while nothing is chosen. Keep it short.
     QString choose() const { return tr("Choose…"); }
 
     Q_INVOKABLE QFont font(qreal size, Wemba::Weight weight = Wemba::Weight::Medium,

@@ -19,13 +19,15 @@ void AwayQuestion::widen(const QDateTime& from, const QDateTime& to) {
 }
 
 QString AwayQuestion::text() const {
-    return QStringLiteral("You were away from %1 to %2 (%3 h).")
+    //: %1 and %2 are clock times like 10:12, %3 a duration like 0:42
+    return tr("You were away from %1 to %2 (%3 h).")
         .arg(Fmt::clockTime(m_from), Fmt::clockTime(m_to),
              Fmt::hm(std::max<qint64>(0, m_from.secsTo(m_to))));
 }
 
 QString AwayQuestion::stopTitle() const {
-    return QStringLiteral("Stop at %1…").arg(Fmt::clockTime(m_from));
+    //: A button, keep it short. %1 is a clock time like 10:12.
+    return tr("Stop at %1…").arg(Fmt::clockTime(m_from));
 }
 
 void AwayQuestion::keep() {

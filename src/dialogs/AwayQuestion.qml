@@ -32,11 +32,13 @@ ColumnLayout {
             onClicked: root.form.stopAtLeaving()
         }
         WembaButton {
+            //: A button, keep it short.
             text: qsTr("Count as break")
             kind: Wemba.ButtonKind.Ghost
             onClicked: root.form.countAsBreak()
         }
         WembaButton {
+            //: A button: the time away stays counted as work. Keep it short.
             text: qsTr("Keep")
             kind: Wemba.ButtonKind.Primary
             isDefault: true

@@ -25,6 +25,7 @@ ColumnLayout {
         Accessible.name: text
     }
     WembaField {
+        //: Label over a row of choices: how long ago the work started.
         label: qsTr("Started")
 
         WembaSegmented {
@@ -48,11 +49,14 @@ ColumnLayout {
         Layout.fillWidth: true
 
         WembaField {
+            //: Label of the field for the start's clock time.
             label: qsTr("At")
+            //: Small hint beside the "At" label: the time must lie on the same day.
             hint: qsTr("same day only")
 
             WembaTextField {
                 objectName: "time"
+                //: An example clock time; keep the 24-hour HH:MM form.
                 placeholder: qsTr("08:30")
                 text: root.form.timeText
                 onTextChanged: root.form.timeText = text
@@ -83,10 +87,12 @@ ColumnLayout {
     }
     WembaField {
         label: qsTr("Note")
+        //: Small hint beside the "Note" label.
         hint: qsTr("optional")
 
         WembaTextField {
             objectName: "note"
+            //: Placeholder of the note field, suggesting what to write.
             placeholder: qsTr("Forgot to clock in")
             text: root.form.note
             onTextChanged: root.form.note = text

@@ -23,17 +23,24 @@ bool BackdateFormModel::canAdd(const QDateTime& end) {
 
 QString BackdateFormModel::introText() const {
     if (m_clockRunning)
-        return QStringLiteral("Your clock started at ") + Fmt::clockTime(m_end) +
-               QStringLiteral(". The time before is saved as its own entry.");
-    return QStringLiteral("The clock starts now. The time before is saved as its own entry.");
+        //: %1 is a clock time like 09:30
+        return tr("Your clock started at %1. The time before is saved as its own entry.")
+            .arg(Fmt::clockTime(m_end));
+    return tr("The clock starts now. The time before is saved as its own entry.");
 }
 
 QVariantList BackdateFormModel::presetOptions() const {
-    static const char* const titles[] = {"15 min", "30 min", "1 h", "2 h"};
+    // Segments of one row: keep them short.
+    static const char* const titles[] = {
+        QT_TRANSLATE_NOOP("BackdateFormModel", "15 min"),
+        QT_TRANSLATE_NOOP("BackdateFormModel", "30 min"),
+        QT_TRANSLATE_NOOP("BackdateFormModel", "1 h"),
+        QT_TRANSLATE_NOOP("BackdateFormModel", "2 h"),
+    };
     QVariantList list;
     for (size_t i = 0; i < std::size(presetMinutes); ++i)
         list.append(QVariantMap{{QStringLiteral("value"), presetMinutes[i]},
-                                {QStringLiteral("title"), QString::fromLatin1(titles[i])}});
+                                {QStringLiteral("title"), tr(titles[i])}});
     return list;
 }
 
@@ -91,18 +98,20 @@ void BackdateFormModel::updateStart() {
 QString BackdateFormModel::addsText() const {
     if (!m_start)
         return QString();
-    return QStringLiteral("Adds ") + Fmt::clockTime(*m_start) + QStringLiteral(" – ") +
-           Fmt::clockTime(m_end) + QStringLiteral("  ·  ") + Fmt::hm(m_start->secsTo(m_end)) +
-           QStringLiteral(" h");
+    //: %1 and %2 are clock times like 08:30, %3 a duration like 1:00
+    return tr("Adds %1 – %2  ·  %3 h")
+        .arg(Fmt::clockTime(*m_start), Fmt::clockTime(m_end), Fmt::hm(m_start->secsTo(m_end)));
 }
 
 QString BackdateFormModel::rangeText() const {
-    return QStringLiteral("Enter a time between ") + Fmt::clockTime(m_dayStart) +
-           QStringLiteral(" and ") + Fmt::clockTime(m_latest) + QStringLiteral(".");
+    //: %1 and %2 are clock times like 00:00 and 09:29
+    return tr("Enter a time between %1 and %2.")
+        .arg(Fmt::clockTime(m_dayStart), Fmt::clockTime(m_latest));
 }
 
 QString BackdateFormModel::addTitle() const {
-    return m_clockRunning ? QStringLiteral("Add time") : QStringLiteral("Add and start");
+    //: Buttons, keep them short.
+    return m_clockRunning ? tr("Add time") : tr("Add and start");
 }
 
 QString BackdateFormModel::clampedText(int minutes) const {

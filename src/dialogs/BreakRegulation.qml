@@ -40,12 +40,14 @@ ColumnLayout {
         }
         WembaButton {
             visible: root.canIgnore
+            //: A button, keep it short.
             text: qsTr("Save unchanged")
             kind: Wemba.ButtonKind.Ghost
             onClicked: root.modal.finish("ignore")
         }
         WembaButton {
             visible: root.canApply
+            //: A button: let Timebutler correct the session. Keep it short.
             text: qsTr("Apply correction")
             kind: Wemba.ButtonKind.Primary
             isDefault: true

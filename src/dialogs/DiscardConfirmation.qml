@@ -25,12 +25,14 @@ ColumnLayout {
     }
     WembaActions {
         WembaButton {
+            //: A button: the session stays. Keep it short.
             text: qsTr("Keep")
             kind: Wemba.ButtonKind.Ghost
             isCancel: true
             onClicked: root.modal.cancel()
         }
         WembaButton {
+            //: A button, keep it short.
             text: qsTr("Discard")
             kind: Wemba.ButtonKind.Danger
             onClicked: root.modal.finish(true)

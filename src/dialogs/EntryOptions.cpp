@@ -2,6 +2,7 @@
 
 #include "dialogs/Decimal.h"
 
+#include <QCoreApplication>
 #include <QVariantMap>
 
 namespace {
@@ -39,7 +40,8 @@ EntryOptions EntryOptions::make(const std::optional<ProjectList>& projectList,
     EntryOptions result;
     if (projectList && projectList->projects && !projectList->projects->isEmpty()) {
         if (!projectList->isProjectMandatory.value_or(false))
-            result.projects.append({QStringLiteral("0"), QStringLiteral("No project")});
+            result.projects.append(
+                {QStringLiteral("0"), QCoreApplication::translate("EntryOptions", "No project")});
         // Favourites first; each group keeps the service's order.
         for (bool favourites : {true, false})
             for (const Project& p : *projectList->projects)
@@ -49,7 +51,8 @@ EntryOptions EntryOptions::make(const std::optional<ProjectList>& projectList,
     }
     if (categoryList && categoryList->categories && !categoryList->categories->isEmpty()) {
         if (!categoryList->isCategoryMandatory.value_or(false))
-            result.categories.append({QStringLiteral("0"), QStringLiteral("No category")});
+            result.categories.append(
+                {QStringLiteral("0"), QCoreApplication::translate("EntryOptions", "No category")});
         for (const Category& c : *categoryList->categories)
             result.categories.append({c.id.value(), c.name});
         result.category = selection(result.categories, categoryList->defaultCategoryId);

@@ -24,7 +24,8 @@ RowLayout {
             options: root.choice ? root.choice.projects : []
             selection: root.choice ? root.choice.project : ""
             onActivated: id => root.choice.project = id
-            Accessible.name: qsTr("Project") + ": " + shownTitle
+            //: Read by screen readers. %1 is the chosen project's name.
+            Accessible.name: qsTr("Project: %1").arg(shownTitle)
         }
     }
     WembaField {
@@ -38,7 +39,8 @@ RowLayout {
             options: root.choice ? root.choice.categories : []
             selection: root.choice ? root.choice.category : ""
             onActivated: id => root.choice.category = id
-            Accessible.name: qsTr("Category") + ": " + shownTitle
+            //: Read by screen readers. %1 is the chosen category's name.
+            Accessible.name: qsTr("Category: %1").arg(shownTitle)
         }
     }
 }

@@ -12,6 +12,7 @@ ColumnLayout {
     spacing: 16
 
     WembaTitle {
+        //: A press is one start, pause or stop of the clock.
         title: qsTr("Send an earlier *press*?")
     }
     Text {
@@ -31,11 +32,13 @@ ColumnLayout {
             onClicked: root.modal.cancel()
         }
         WembaButton {
+            //: A button: the kept press is thrown away. Keep it short.
             text: qsTr("Drop it")
             kind: Wemba.ButtonKind.Danger
             onClicked: root.modal.finish(false)
         }
         WembaButton {
+            //: A button: the kept press is sent to Timebutler. Keep it short.
             text: qsTr("Send")
             kind: Wemba.ButtonKind.Primary
             isDefault: true

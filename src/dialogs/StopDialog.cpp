@@ -4,6 +4,8 @@
 #include "dialogs/DialogHost.h"
 #include "dialogs/StopFormModel.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // Outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
@@ -17,7 +19,9 @@ QVariantMap regulationProperties(const BreakRegulationInfo& info) {
 QVariantMap discardProperties(qint64 workedSeconds) {
     return {
         {QStringLiteral("text"),
-         Fmt::hm(workedSeconds) + QStringLiteral(" h will not be saved. This can’t be undone.")}};
+         //: %1 is a duration like 1:05
+         QCoreApplication::translate("StopDialog", "%1 h will not be saved. This can’t be undone.")
+             .arg(Fmt::hm(workedSeconds))}};
 }
 
 QVariantMap textProperties(QString text) {
@@ -62,9 +66,13 @@ QCoro::Task<bool> confirmDiscard(DialogHost& host, qint64 workedSeconds) {
 
 QString offlineAside(bool listsMissing) {
     return listsMissing
-               ? QStringLiteral("Timebutler can’t be reached, so projects and categories can’t "
-                                "be picked now. The stop is saved when it’s back.")
-               : QStringLiteral("Timebutler can’t be reached: the stop is saved when it’s back.");
+               ? QCoreApplication::translate("StopDialog",
+                                             "Timebutler can’t be reached, so projects and "
+                                             "categories can’t be picked now. The stop is saved "
+                                             "when it’s back.")
+               : QCoreApplication::translate(
+                     "StopDialog",
+                     "Timebutler can’t be reached: the stop is saved when it’s back.");
 }
 
 QCoro::Task<std::optional<bool>> sendKeptPress(DialogHost& host, QString text) {
@@ -76,8 +84,8 @@ QCoro::Task<std::optional<bool>> sendKeptPress(DialogHost& host, QString text) {
 }
 
 RegulationQuestion regulationQuestion(const BreakRegulationInfo& info) {
-    return {info.detailText.value_or(
-                QStringLiteral("This session doesn’t meet your company’s break regulation.")),
+    return {info.detailText.value_or(QCoreApplication::translate(
+                "StopDialog", "This session doesn’t meet your company’s break regulation.")),
             !info.hasNoRemedy.value_or(false), !info.obligatory.value_or(false)};
 }
 

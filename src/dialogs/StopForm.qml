@@ -39,6 +39,7 @@ ColumnLayout {
     }
     WembaField {
         label: qsTr("Note")
+        //: Small hint beside the "Note" label.
         hint: qsTr("optional")
 
         WembaTextField {
@@ -59,6 +60,7 @@ ColumnLayout {
             onClicked: root.modal.cancel()
         }
         WembaButton {
+            //: A button, keep it short.
             text: qsTr("Stop and save")
             kind: Wemba.ButtonKind.Primary
             isDefault: true

@@ -8,8 +8,8 @@ StopFormModel::StopFormModel(qint64 workedSeconds, EntryOptions options, QObject
       m_choice(new EntryChoice(std::move(options), this)), m_aside(std::move(aside)) {}
 
 QString StopFormModel::sessionText() const {
-    return QStringLiteral("This session: ") + Fmt::hm(m_workedSeconds) +
-           QStringLiteral(" h worked.");
+    //: %1 is a duration like 1:05
+    return tr("This session: %1 h worked.").arg(Fmt::hm(m_workedSeconds));
 }
 
 void StopFormModel::setNote(const QString& note) {

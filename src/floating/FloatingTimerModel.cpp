@@ -102,7 +102,8 @@ void FloatingTimerModel::takeTimes(const Reading& r) {
             bigTime = Fmt::hms(s->workSeconds());
             break;
         case ClockState::waiting:
-            bigTime = QStringLiteral("Starting…");
+            //: The floating timer's big line while the clock waits to start; keep it short
+            bigTime = tr("Starting…");
             break;
         case ClockState::unknown:
             bigTime = QStringLiteral("–:––");
@@ -114,8 +115,8 @@ void FloatingTimerModel::takeTimes(const Reading& r) {
     if (token && !r.notice && !r.error && state == ClockState::running)
         overtime = s->overtimeSeconds();
     const bool showsPill = overtime.has_value();
-    const QString pillText =
-        overtime ? QStringLiteral("Overtime +") + Fmt::hm(*overtime) : QString();
+    //: Floating timer's badge; keep it short. %1 is a duration like 0:15
+    const QString pillText = overtime ? tr("Overtime +%1").arg(Fmt::hm(*overtime)) : QString();
 
     QString secondaryText;
     if (r.notice) {
@@ -123,31 +124,43 @@ void FloatingTimerModel::takeTimes(const Reading& r) {
     } else if (r.error) {
         secondaryText = *r.error;
     } else if (!token) {
-        secondaryText = QStringLiteral("Add your Timebutler token");
+        //: Floating timer's status line, beside a button; keep it short
+        secondaryText = tr("Add your Timebutler token");
     } else if (s->hasPending()) {
         // Shown as taken; the line says it is still on its way, in the card's width.
-        secondaryText = state == ClockState::running ? QStringLiteral("Waiting for Timebutler")
-                                                     : QStringLiteral("Saved when back online");
+        //: Floating timer's status line; keep it short
+        const QString waiting = tr("Waiting for Timebutler");
+        //: Floating timer's status line; keep it short
+        const QString savedLater = tr("Saved when back online");
+        secondaryText = state == ClockState::running ? waiting : savedLater;
     } else {
         switch (state) {
         case ClockState::running:
             if (const auto start = s->workStart())
-                secondaryText = QStringLiteral("Working since ") + Fmt::clockTime(*start);
+                //: Floating timer's status line; keep it short. %1 is a clock time like 08:05
+                secondaryText = tr("Working since %1").arg(Fmt::clockTime(*start));
             else
-                secondaryText = QStringLiteral("Working");
+                //: Floating timer's status line; keep it short
+                secondaryText = tr("Working");
             break;
         case ClockState::paused:
-            secondaryText = QStringLiteral("Break · ") + Fmt::hms(s->breakSeconds());
+            //: Floating timer's status line; keep it short. %1 is a duration like 0:12:05
+            secondaryText = tr("Break · %1").arg(Fmt::hms(s->breakSeconds()));
             break;
         case ClockState::waiting:
-            secondaryText = QStringLiteral("Waiting period");
+            //: Floating timer's status line; keep it short. The clock waits to start
+            secondaryText = tr("Waiting period");
             break;
         case ClockState::unknown:
-            secondaryText = QStringLiteral("Connecting…");
+            //: Floating timer's status line; keep it short
+            secondaryText = tr("Connecting…");
             break;
         case ClockState::idle:
-            secondaryText = s->todayWorkedMinutes() ? QStringLiteral("Clocked out · saved today")
-                                                    : QStringLiteral("Clocked out");
+            //: Floating timer's status line, below today's saved time; keep it short
+            const QString savedToday = tr("Clocked out · saved today");
+            //: Floating timer's status line; keep it short
+            const QString clockedOut = tr("Clocked out");
+            secondaryText = s->todayWorkedMinutes() ? savedToday : clockedOut;
             break;
         }
     }
@@ -211,35 +224,43 @@ void FloatingTimerModel::update() {
         controls = Controls::Busy;
     } else {
         using Wemba::IconKind;
-        const QString stopAndSave = QStringLiteral("Stop and save");
+        //: Floating timer's button: tooltip and accessible name; keep it short
+        const QString stopAndSave = tr("Stop and save");
         const QString stop = QStringLiteral("stop");
         switch (state) {
         case ClockState::idle:
-            buttons << button(IconKind::Play, QStringLiteral("Start"), true, s->canStart(),
+            //: Floating timer's button: tooltip and accessible name; keep it short
+            buttons << button(IconKind::Play, tr("Start"), true, s->canStart(),
                               QStringLiteral("start"));
             break;
         case ClockState::running:
-            buttons << button(IconKind::Pause, QStringLiteral("Pause"), true, s->canPause(),
+            //: Floating timer's button: tooltip and accessible name; keep it short
+            buttons << button(IconKind::Pause, tr("Pause"), true, s->canPause(),
                               QStringLiteral("pause"))
                     << button(IconKind::Stop, stopAndSave, false, s->canStop(), stop);
             break;
         case ClockState::paused:
-            buttons << button(IconKind::Play, QStringLiteral("Resume"), true, s->canResume(),
+            //: Floating timer's button: tooltip and accessible name; keep it short
+            buttons << button(IconKind::Play, tr("Resume"), true, s->canResume(),
                               QStringLiteral("resume"))
                     << button(IconKind::Stop, stopAndSave, false, s->canStop(), stop);
             break;
         case ClockState::waiting:
-            buttons << button(IconKind::Close, QStringLiteral("Stop"), false, s->canStop(), stop);
+            //: Floating timer's button while the clock waits to start: tooltip and accessible
+            //: name; keep it short
+            buttons << button(IconKind::Close, tr("Stop"), false, s->canStop(), stop);
             break;
         case ClockState::unknown:
-            buttons << button(IconKind::Restore, QStringLiteral("Retry"), false, true,
+            //: Floating timer's button: tooltip and accessible name; keep it short. Asks
+            //: Timebutler for the clock's state again
+            buttons << button(IconKind::Restore, tr("Retry"), false, true,
                               QStringLiteral("refresh"));
             break;
         }
     }
 
-    const QString toolTip =
-        error ? *error : QStringLiteral("Drag to move · right-click for options");
+    //: Floating timer's tooltip
+    const QString toolTip = error ? *error : tr("Drag to move · right-click for options");
 
     // All values are taken before any signal goes out, so a view reading one
     // property on another's change sees the whole new state.

@@ -3,6 +3,8 @@
 #include "clock/Prefs.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
+
 std::optional<KD7Colour> KD7Colour::fromRaw(QStringView raw) {
     if (raw == u"blue")
         return KD7Colour(blue);
@@ -20,7 +22,11 @@ QString KD7Colour::rawValue() const {
 }
 
 QString KD7Colour::title() const {
-    return m_value == white ? QStringLiteral("White") : QStringLiteral("Blue");
+    if (m_value == white)
+        //: Colour of the KD-7 style's lit segments, a choice in the settings
+        return QCoreApplication::translate("KD7Colour", "White");
+    //: Colour of the KD-7 style's lit segments, a choice in the settings
+    return QCoreApplication::translate("KD7Colour", "Blue");
 }
 
 QColor KD7Colour::lit() const {

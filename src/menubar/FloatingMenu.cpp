@@ -2,6 +2,8 @@
 
 #include "clock/ClockStore.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // An item that is shown whatever the handler, enabled only when `enabled` says so.
@@ -14,36 +16,50 @@ MenuAction command(const QString& key, const QString& title, bool enabled,
 
 void addClockItems(MenuContent& menu, const ClockStore& store, const FloatingMenuActions& actions) {
     if (!store.hasToken()) {
-        menu.emplace_back(menuItem(QStringLiteral("set-up"), QStringLiteral("Set up Timebutler…"),
-                                   actions.openSettings));
+        //: Floating timer's menu item; keep it short
+        menu.emplace_back(
+            menuItem(QStringLiteral("set-up"),
+                     QCoreApplication::translate("FloatingMenu", "Set up Timebutler…"),
+                     actions.openSettings));
         return;
     }
-    const QString stopTitle = QStringLiteral("Stop and save…");
+    //: Floating timer's menu item; keep it short
+    const QString stopTitle = QCoreApplication::translate("FloatingMenu", "Stop and save…");
     switch (store.state()) {
     case ClockState::idle:
-        menu.emplace_back(command(QStringLiteral("start"), QStringLiteral("Start"),
+        //: Floating timer's menu item; keep it short
+        menu.emplace_back(command(QStringLiteral("start"),
+                                  QCoreApplication::translate("FloatingMenu", "Start"),
                                   store.canStart(), actions.start));
         break;
     case ClockState::running:
-        menu.emplace_back(command(QStringLiteral("pause"), QStringLiteral("Pause"),
+        //: Floating timer's menu item; keep it short
+        menu.emplace_back(command(QStringLiteral("pause"),
+                                  QCoreApplication::translate("FloatingMenu", "Pause"),
                                   store.canPause(), actions.pause));
         menu.emplace_back(
             command(QStringLiteral("stop"), stopTitle, store.canStop(), actions.stop));
         break;
     case ClockState::paused:
-        menu.emplace_back(command(QStringLiteral("resume"), QStringLiteral("Resume"),
+        //: Floating timer's menu item; keep it short
+        menu.emplace_back(command(QStringLiteral("resume"),
+                                  QCoreApplication::translate("FloatingMenu", "Resume"),
                                   store.canResume(), actions.resume));
         menu.emplace_back(
             command(QStringLiteral("stop"), stopTitle, store.canStop(), actions.stop));
         break;
     case ClockState::waiting:
-        menu.emplace_back(
-            command(QStringLiteral("stop"), QStringLiteral("Stop"), store.canStop(), actions.stop));
+        //: Floating timer's menu item, while the clock waits to start; keep it short
+        menu.emplace_back(command(QStringLiteral("stop"),
+                                  QCoreApplication::translate("FloatingMenu", "Stop"),
+                                  store.canStop(), actions.stop));
         break;
     case ClockState::unknown:
         // Offered even while busy: a refresh may overlap another.
-        menu.emplace_back(
-            menuItem(QStringLiteral("refresh"), QStringLiteral("Refresh"), actions.refresh));
+        //: Floating timer's menu item: asks Timebutler for the clock's state again
+        menu.emplace_back(menuItem(QStringLiteral("refresh"),
+                                   QCoreApplication::translate("FloatingMenu", "Refresh"),
+                                   actions.refresh));
         break;
     }
 }
@@ -60,32 +76,46 @@ MenuContent build(const ClockStore& store, FloatingStyle style,
 
     bool added = false;
     if (actions.canBackdate && actions.canBackdate()) {
-        menu.emplace_back(menuItem(QStringLiteral("backdate"),
-                                   QStringLiteral("Forgot to clock in…"), actions.backdate));
+        //: Floating timer's menu item; keep it short
+        menu.emplace_back(menuItem(
+            QStringLiteral("backdate"),
+            QCoreApplication::translate("FloatingMenu", "Forgot to clock in…"), actions.backdate));
         added = true;
     }
     if (store.canCancel()) {
-        menu.emplace_back(menuItem(QStringLiteral("discard"), QStringLiteral("Discard session…"),
+        //: Floating timer's menu item; keep it short
+        menu.emplace_back(menuItem(QStringLiteral("discard"),
+                                   QCoreApplication::translate("FloatingMenu", "Discard session…"),
                                    actions.discardSession));
         added = true;
     }
     if (added)
         menu.emplace_back(MenuSeparator{});
 
+    //: Floating timer's menu item
+    const QString toKD7 =
+        QCoreApplication::translate("FloatingMenu", "Switch to KD-7 display style");
+    //: Floating timer's menu item
+    const QString toStandard =
+        QCoreApplication::translate("FloatingMenu", "Switch to standard style");
     menu.emplace_back(menuItem(QStringLiteral("style"),
-                               style == FloatingStyle::standard
-                                   ? QStringLiteral("Switch to KD-7 display style")
-                                   : QStringLiteral("Switch to standard style"),
+                               style == FloatingStyle::standard ? toKD7 : toStandard,
                                actions.switchStyle));
+    //: Floating timer's menu item
     menu.emplace_back(menuItem(QStringLiteral("hide-floating"),
-                               QStringLiteral("Hide floating timer"), actions.hideFloating));
+                               QCoreApplication::translate("FloatingMenu", "Hide floating timer"),
+                               actions.hideFloating));
     if (actions.update)
         if (auto item = updateItem(actions.update(), false))
             menu.emplace_back(std::move(*item));
-    menu.emplace_back(menuItem(QStringLiteral("open-timebutler"), QStringLiteral("Open Timebutler"),
+    //: Floating timer's menu item; keep it short
+    menu.emplace_back(menuItem(QStringLiteral("open-timebutler"),
+                               QCoreApplication::translate("FloatingMenu", "Open Timebutler"),
                                actions.openTimebutler));
-    menu.emplace_back(
-        menuItem(QStringLiteral("settings"), QStringLiteral("Settings…"), actions.openSettings));
+    //: Floating timer's menu item; keep it short
+    menu.emplace_back(menuItem(QStringLiteral("settings"),
+                               QCoreApplication::translate("FloatingMenu", "Settings…"),
+                               actions.openSettings));
     return menu;
 }
 

@@ -5,11 +5,15 @@
 #include "clock/Prefs.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
 
-const QString notConnected = QStringLiteral("Not connected to Timebutler");
+QString notConnected() {
+    //: Tray menu line and tooltip when no token is set up
+    return QCoreApplication::translate("StatusMenu", "Not connected to Timebutler");
+}
 
 // A check-marked item that writes the negation of a boolean option; the visible
 // effect follows from the app re-applying the options.
@@ -27,13 +31,19 @@ void addFooter(MenuContent& menu, const StatusMenuActions& actions) {
     if (actions.update)
         if (auto item = updateItem(actions.update(), true))
             menu.emplace_back(std::move(*item));
-    menu.emplace_back(menuItem(QStringLiteral("open-timebutler"), QStringLiteral("Open Timebutler"),
+    //: Tray menu item; keep it short
+    menu.emplace_back(menuItem(QStringLiteral("open-timebutler"),
+                               QCoreApplication::translate("StatusMenu", "Open Timebutler"),
                                actions.openTimebutler));
-    menu.emplace_back(menuItem(QStringLiteral("settings"), QStringLiteral("Settings…"),
+    //: Tray menu item; keep it short
+    menu.emplace_back(menuItem(QStringLiteral("settings"),
+                               QCoreApplication::translate("StatusMenu", "Settings…"),
                                actions.openSettings, QStringLiteral("Ctrl+,")));
     menu.emplace_back(MenuSeparator{});
-    menu.emplace_back(menuItem(QStringLiteral("quit"), QStringLiteral("Quit Tiklo"), actions.quit,
-                               QStringLiteral("Ctrl+Q")));
+    //: Tray menu item; keep it short
+    menu.emplace_back(menuItem(QStringLiteral("quit"),
+                               QCoreApplication::translate("StatusMenu", "Quit Tiklo"),
+                               actions.quit, QStringLiteral("Ctrl+Q")));
 }
 
 bool timeShown(ClockState state) {
@@ -47,9 +57,11 @@ namespace StatusMenu {
 MenuContent build(ClockStore& store, UserDefaults& defaults, const StatusMenuActions& actions) {
     MenuContent menu;
     if (!store.hasToken()) {
-        menu.emplace_back(menuItem(QStringLiteral("not-connected"), notConnected, {}));
+        menu.emplace_back(menuItem(QStringLiteral("not-connected"), notConnected(), {}));
         menu.emplace_back(MenuSeparator{});
-        menu.emplace_back(menuItem(QStringLiteral("set-up-token"), QStringLiteral("Set up token…"),
+        //: Tray menu item; keep it short
+        menu.emplace_back(menuItem(QStringLiteral("set-up-token"),
+                                   QCoreApplication::translate("StatusMenu", "Set up token…"),
                                    actions.openSettings));
         addFooter(menu, actions);
         return menu;
@@ -58,21 +70,32 @@ MenuContent build(ClockStore& store, UserDefaults& defaults, const StatusMenuAct
     menu.emplace_back(header(store));
     menu.emplace_back(MenuSeparator{});
     if (store.state() == ClockState::unknown) {
-        menu.emplace_back(menuItem(QStringLiteral("retry"), QStringLiteral("Retry"),
+        //: Tray menu item; keep it short. Asks Timebutler for the clock's state again
+        menu.emplace_back(menuItem(QStringLiteral("retry"),
+                                   QCoreApplication::translate("StatusMenu", "Retry"),
                                    [&store] { store.refresh(); }));
     } else {
         menu.emplace_back(controls(store, actions));
     }
     if (actions.canBackdate && actions.canBackdate())
+        //: Tray menu item; keep it short
         menu.emplace_back(menuItem(QStringLiteral("backdate"),
-                                   QStringLiteral("Forgot to clock in…"), actions.backdate));
+                                   QCoreApplication::translate("StatusMenu", "Forgot to clock in…"),
+                                   actions.backdate));
     if (store.canCancel())
-        menu.emplace_back(menuItem(QStringLiteral("discard"), QStringLiteral("Discard session…"),
+        //: Tray menu item; keep it short
+        menu.emplace_back(menuItem(QStringLiteral("discard"),
+                                   QCoreApplication::translate("StatusMenu", "Discard session…"),
                                    actions.discardSession));
     menu.emplace_back(MenuSeparator{});
-    menu.emplace_back(toggle(QStringLiteral("floating-timer"), QStringLiteral("Floating timer"),
-                             defaults, Prefs::showFloating));
-    menu.emplace_back(toggle(QStringLiteral("time-in-menu-bar"), QStringLiteral("Time in menu bar"),
+    //: Tray menu item with a check mark; keep it short. Shows the floating timer
+    menu.emplace_back(toggle(QStringLiteral("floating-timer"),
+                             QCoreApplication::translate("StatusMenu", "Floating timer"), defaults,
+                             Prefs::showFloating));
+    //: Tray menu item with a check mark; keep it short. Shows the running time beside the
+    //: tray icon
+    menu.emplace_back(toggle(QStringLiteral("time-in-menu-bar"),
+                             QCoreApplication::translate("StatusMenu", "Time in menu bar"),
                              defaults, Prefs::showMenuBarTime));
     addFooter(menu, actions);
     return menu;
@@ -83,26 +106,33 @@ MenuHeader header(const ClockStore& store) {
     const ClockState state = store.state();
     switch (state) {
     case ClockState::running:
-        h.title =
-            QStringLiteral("Working · ") + Fmt::hm(store.workSeconds()) + QStringLiteral(" h");
+        //: Tray menu header and tooltip. %1 is a duration like 7:32
+        h.title = QCoreApplication::translate("StatusMenu", "Working · %1 h")
+                      .arg(Fmt::hm(store.workSeconds()));
         break;
     case ClockState::paused:
-        h.title =
-            QStringLiteral("On break · ") + Fmt::hm(store.workSeconds()) + QStringLiteral(" h");
+        //: Tray menu header and tooltip. %1 is a duration like 7:32 (the time worked)
+        h.title = QCoreApplication::translate("StatusMenu", "On break · %1 h")
+                      .arg(Fmt::hm(store.workSeconds()));
         break;
     case ClockState::waiting:
-        h.title = QStringLiteral("Starting…");
+        //: Tray menu header and tooltip: the clock is in its waiting period
+        h.title = QCoreApplication::translate("StatusMenu", "Starting…");
         break;
     case ClockState::unknown:
-        h.title = QStringLiteral("Status unknown");
+        //: Tray menu header and tooltip
+        h.title = QCoreApplication::translate("StatusMenu", "Status unknown");
         break;
     case ClockState::idle:
-        h.title = QStringLiteral("Clocked out");
+        //: Tray menu header and tooltip
+        h.title = QCoreApplication::translate("StatusMenu", "Clocked out");
         break;
     }
     if (timeShown(state)) {
         if (const auto start = store.workStart())
-            h.titleTrailing = QStringLiteral("since ") + Fmt::clockTime(*start);
+            //: Tray menu header, beside “Working · 7:32 h”. %1 is a clock time like 08:05
+            h.titleTrailing =
+                QCoreApplication::translate("StatusMenu", "since %1").arg(Fmt::clockTime(*start));
     }
 
     QStringList parts;
@@ -112,11 +142,15 @@ MenuHeader header(const ClockStore& store) {
         parts << kept;
     } else {
         if (const auto over = store.overtimeSeconds())
-            parts << QStringLiteral("Overtime +") + Fmt::hm(*over);
+            //: Tray menu header detail. %1 is a duration like 0:15
+            parts << QCoreApplication::translate("StatusMenu", "Overtime +%1").arg(Fmt::hm(*over));
         if (const auto breaks = store.totalBreakSeconds())
-            parts << QStringLiteral("Breaks ") + Fmt::hm(*breaks);
+            //: Tray menu header detail. %1 is a duration like 0:30
+            parts << QCoreApplication::translate("StatusMenu", "Breaks %1").arg(Fmt::hm(*breaks));
         if (const auto minutes = store.todayWorkedMinutes())
-            parts << QStringLiteral("Saved today ") + Fmt::hm(*minutes * 60);
+            //: Tray menu header detail. %1 is a duration like 6:45
+            parts << QCoreApplication::translate("StatusMenu", "Saved today %1")
+                         .arg(Fmt::hm(*minutes * 60));
     }
     // A space keeps the row's height when there is nothing to say.
     h.detail = parts.isEmpty() ? QStringLiteral(" ") : parts.join(QStringLiteral(" · "));
@@ -162,7 +196,11 @@ std::vector<MenuControl> controls(const ClockStore& store, const StatusMenuActio
 
     MenuControl play;
     play.icon = WembaIconKind::Play;
-    play.help = paused ? QStringLiteral("Resume") : QStringLiteral("Start");
+    //: Tray menu button's tooltip and accessible name; keep it short
+    const QString resume = QCoreApplication::translate("StatusMenu", "Resume");
+    //: Tray menu button's tooltip and accessible name; keep it short
+    const QString start = QCoreApplication::translate("StatusMenu", "Start");
+    play.help = paused ? resume : start;
     play.enabled = paused ? store.canResume() : state == ClockState::idle && store.canStart();
     play.primary = state == ClockState::idle || paused;
     // Chosen by the state the menu was built in.
@@ -170,15 +208,20 @@ std::vector<MenuControl> controls(const ClockStore& store, const StatusMenuActio
 
     MenuControl pause;
     pause.icon = WembaIconKind::Pause;
-    pause.help = QStringLiteral("Pause");
+    //: Tray menu button's tooltip and accessible name; keep it short
+    pause.help = QCoreApplication::translate("StatusMenu", "Pause");
     pause.enabled = state == ClockState::running && store.canPause();
     pause.primary = state == ClockState::running;
     pause.action = actions.pause;
 
     MenuControl stop;
     stop.icon = WembaIconKind::Stop;
-    stop.help =
-        state == ClockState::waiting ? QStringLiteral("Stop") : QStringLiteral("Stop and save…");
+    //: Tray menu button's tooltip and accessible name, while the clock waits to start;
+    //: keep it short
+    const QString stopOnly = QCoreApplication::translate("StatusMenu", "Stop");
+    //: Tray menu button's tooltip and accessible name; keep it short
+    const QString stopAndSave = QCoreApplication::translate("StatusMenu", "Stop and save…");
+    stop.help = state == ClockState::waiting ? stopOnly : stopAndSave;
     stop.enabled = store.canStop();
     stop.primary = false;
     stop.action = actions.stop;
@@ -220,12 +263,12 @@ QString toolTip(const ClockStore& store) {
 
 QString toolTipDetail(const ClockStore& store) {
     if (!store.hasToken())
-        return notConnected;
+        return notConnected();
     return header(store).title;
 }
 
 QString toolTipDetail(const ClockStore& store, const MenuHeader& header) {
-    return store.hasToken() ? header.title : notConnected;
+    return store.hasToken() ? header.title : notConnected();
 }
 
 } // namespace StatusMenu

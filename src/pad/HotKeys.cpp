@@ -24,8 +24,9 @@ QString portalId(HotKeys::Key key) {
 QString listed(const QStringList& keys) {
     if (keys.size() < 2)
         return keys.value(0);
-    return keys.mid(0, keys.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
-           keys.last();
+    //: Joins the last key name of a list to the others, as in “F17, F18 and F19”
+    return HotKeys::tr("%1 and %2")
+        .arg(keys.mid(0, keys.size() - 1).join(QStringLiteral(", ")), keys.last());
 }
 
 } // namespace
@@ -258,20 +259,22 @@ void HotKeys::update() {
     case Problem::None:
         break;
     case Problem::Taken:
-        text = listed(taken) +
-               (taken.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
-               QStringLiteral(" taken by another program");
+        //: Why pad keys don't work. %1 lists key names like “F17 and F18”; %n is how many
+        text = tr("%1 is taken by another program", "", int(taken.size())).arg(listed(taken));
         break;
     case Problem::NoDesktopSupport:
-        text = m_portal ? m_portal->problem()
-                        : QStringLiteral("this session is neither X11 nor Wayland");
+        //: Why pad keys don't work
+        text = m_portal ? m_portal->problem() : tr("this session is neither X11 nor Wayland");
         break;
     case Problem::Refused:
-        text = m_portal && !m_portal->problem().isEmpty()
-                   ? m_portal->problem()
-                   : (m_portal ? QStringLiteral("the desktop did not bind ")
-                               : QStringLiteral("the X server refused ")) +
-                         listed(refused);
+        if (m_portal && !m_portal->problem().isEmpty())
+            text = m_portal->problem();
+        else if (m_portal)
+            //: Why pad keys don't work. %1 lists key names like “F17 and F18”
+            text = tr("the desktop did not bind %1").arg(listed(refused));
+        else
+            //: Why pad keys don't work. %1 lists key names like “F17 and F18”
+            text = tr("the X server refused %1").arg(listed(refused));
         break;
     }
     if (active == m_active && unavailable == m_unavailable && problem == m_problem &&

@@ -41,11 +41,17 @@ QString oneLine(const QString& text) {
     return line;
 }
 
+QString notRunning() {
+    //: An error line of tiklo --action on the command line
+    return AppInstance::tr("Tiklo is not running");
+}
+
 AppInstance::CallResult call(const QDBusConnection& bus, const QString& appId,
                              const QString& member, const QVariantList& arguments) {
     using Kind = AppInstance::CallResult::Kind;
     if (!bus.isConnected())
-        return {Kind::notRunning, QStringLiteral("Tiklo is not running (no session bus)")};
+        //: An error line of tiklo --action on the command line
+        return {Kind::notRunning, AppInstance::tr("Tiklo is not running (no session bus)")};
     QDBusMessage message = QDBusMessage::createMethodCall(appId, AppInstance::objectPath(appId),
                                                           applicationInterface, member);
     message.setArguments(arguments);
@@ -59,19 +65,22 @@ AppInstance::CallResult call(const QDBusConnection& bus, const QString& appId,
     const QDBusError error(reply);
     // Without auto-start the bus says the name has no owner.
     if (error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-        return {Kind::notRunning, QStringLiteral("Tiklo is not running")};
+        return {Kind::notRunning, notRunning()};
     switch (error.type()) {
     case QDBusError::ServiceUnknown:
-        return {Kind::notRunning, QStringLiteral("Tiklo is not running")};
+        return {Kind::notRunning, notRunning()};
     case QDBusError::InvalidArgs:
         return {Kind::unknownAction, oneLine(error.message())};
     case QDBusError::NoReply:
     case QDBusError::Timeout:
     case QDBusError::TimedOut:
-        return {Kind::failed, QStringLiteral("Tiklo did not answer")};
+        //: An error line of tiklo --action on the command line
+        return {Kind::failed, AppInstance::tr("Tiklo did not answer")};
     default:
-        return {Kind::failed, oneLine(QStringLiteral("Tiklo could not be reached: ") +
-                                      error.name() + QStringLiteral(": ") + error.message())};
+        //: An error line of tiklo --action on the command line; %1 is a D-Bus error name
+        //: like org.freedesktop.DBus.Error.AccessDenied, %2 that error's own text
+        return {Kind::failed, oneLine(AppInstance::tr("Tiklo could not be reached: %1: %2")
+                                          .arg(error.name(), error.message()))};
     }
 }
 
@@ -93,8 +102,9 @@ public:
         // Every action here is a plain command: a parameter means a caller that
         // wanted some other action.
         if (!parameter.isEmpty()) {
-            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("The action ") + quoted(name) +
-                                                        QStringLiteral(" takes no parameter"));
+            //: A D-Bus error that tiklo --action prints; %1 is an action's name in quotes
+            sendErrorReply(QDBusError::InvalidArgs,
+                           AppInstance::tr("The action %1 takes no parameter").arg(quoted(name)));
             return;
         }
         emit m_instance->actionRequested(name);
@@ -107,9 +117,11 @@ private:
     bool isKnown(const QString& name) {
         if (m_instance->m_actions.contains(name))
             return true;
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Unknown action ") + quoted(name) +
-                                                    QStringLiteral("; Tiklo's actions are: ") +
-                                                    m_instance->m_actions.join(u", "));
+        //: A D-Bus error that tiklo --action prints; %1 is an action's name in quotes,
+        //: %2 the list of action names like "toggle, stop"
+        sendErrorReply(QDBusError::InvalidArgs,
+                       AppInstance::tr("Unknown action %1; Tiklo's actions are: %2")
+                           .arg(quoted(name), m_instance->m_actions.join(u", ")));
         return false;
     }
 
@@ -128,7 +140,8 @@ public slots:
     void Open(const QStringList& uris, const QVariantMap& platformData) {
         Q_UNUSED(uris);
         Q_UNUSED(platformData);
-        object()->sendErrorReply(QDBusError::NotSupported, QStringLiteral("Tiklo opens no files"));
+        //: A D-Bus error for a request to open files
+        object()->sendErrorReply(QDBusError::NotSupported, AppInstance::tr("Tiklo opens no files"));
     }
 
     void ActivateAction(const QString& name, const QVariantList& parameter,

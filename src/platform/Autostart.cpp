@@ -1,5 +1,6 @@
 #include "platform/Autostart.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,11 +124,15 @@ QString lowerFirst(QString reason) {
 }
 
 QString readOnlyFolder(const QString& dir) {
-    return QStringLiteral("The folder “%1” is read-only.").arg(QDir::toNativeSeparators(dir));
+    //: %1 is a folder's path
+    return QCoreApplication::translate("Autostart", "The folder “%1” is read-only.")
+        .arg(QDir::toNativeSeparators(dir));
 }
 
 QString isAFolder(const QString& path) {
-    return QStringLiteral("“%1” is a folder, not a file.").arg(QDir::toNativeSeparators(path));
+    //: %1 is the path of the login entry's file
+    return QCoreApplication::translate("Autostart", "“%1” is a folder, not a file.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -194,7 +199,8 @@ QString Autostart::write(bool hidden) const {
         std::error_code error;
         std::filesystem::create_directories(QFile::encodeName(dir).toStdString(), error);
         if (error)
-            return QStringLiteral("The folder “%1” can't be created: %2.")
+            //: %1 is a folder's path, %2 the system's reason, starting lower-case
+            return QCoreApplication::translate("Autostart", "The folder “%1” can't be created: %2.")
                 .arg(QDir::toNativeSeparators(dir),
                      lowerFirst(QString::fromLocal8Bit(error.message().c_str())));
     }
@@ -208,7 +214,8 @@ QString Autostart::write(bool hidden) const {
     if (info.isSymLink()) {
         QFile link(path);
         if (!link.remove())
-            return QStringLiteral("“%1” can't be replaced: %2.")
+            //: %1 is a file's path, %2 the system's reason, starting lower-case
+            return QCoreApplication::translate("Autostart", "“%1” can't be replaced: %2.")
                 .arg(QDir::toNativeSeparators(path), lowerFirst(link.errorString()));
     }
     QSaveFile file(path);
@@ -217,7 +224,8 @@ QString Autostart::write(bool hidden) const {
         if (file.commit())
             return {};
     }
-    return QStringLiteral("“%1” can't be written: %2.")
+    //: %1 is a file's path, %2 the system's reason, starting lower-case
+    return QCoreApplication::translate("Autostart", "“%1” can't be written: %2.")
         .arg(QDir::toNativeSeparators(path), lowerFirst(file.errorString()));
 }
 
@@ -231,7 +239,8 @@ QString Autostart::remove() const {
         return readOnlyFolder(folder());
     QFile file(path);
     if (!file.remove())
-        return QStringLiteral("“%1” can't be removed: %2.")
+        //: %1 is a file's path, %2 the system's reason, starting lower-case
+        return QCoreApplication::translate("Autostart", "“%1” can't be removed: %2.")
             .arg(QDir::toNativeSeparators(path), lowerFirst(file.errorString()));
     return {};
 }

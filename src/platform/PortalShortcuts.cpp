@@ -88,19 +88,33 @@ std::optional<QStringList> shortcutIds(const QVariant& value) {
     return ids;
 }
 
+// Problems are lower-case phrases: the settings show one as the pad keys' hint, and
+// a message on the error output quotes it.
+
+QString noGlobalShortcuts() {
+    //: Why the pad keys aren't global keys; a hint line in the settings
+    return PortalShortcuts::tr("the desktop portal offers no global shortcuts");
+}
+
 QString methodProblem(const QDBusError& error) {
     if (error.type() == QDBusError::ServiceUnknown ||
         error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-        return QStringLiteral("no desktop portal runs");
+        //: Why the pad keys aren't global keys; a hint line in the settings
+        return PortalShortcuts::tr("no desktop portal runs");
     if (error.type() == QDBusError::UnknownInterface || error.type() == QDBusError::InvalidArgs ||
         error.type() == QDBusError::UnknownProperty || error.type() == QDBusError::UnknownMethod)
-        return QStringLiteral("the desktop portal offers no global shortcuts");
-    return QStringLiteral("the desktop portal failed (%1)").arg(error.name());
+        return noGlobalShortcuts();
+    //: Why the pad keys aren't global keys; %1 is a D-Bus error name like
+    //: org.freedesktop.DBus.Error.AccessDenied
+    return PortalShortcuts::tr("the desktop portal failed (%1)").arg(error.name());
 }
 
 QString responseProblem(uint code) {
-    return code == 1 ? QStringLiteral("the shortcuts were cancelled in the desktop's dialog")
-                     : QStringLiteral("the desktop declined the shortcuts");
+    if (code == 1)
+        //: Why the pad keys aren't global keys; a hint line in the settings
+        return PortalShortcuts::tr("the shortcuts were cancelled in the desktop's dialog");
+    //: Why the pad keys aren't global keys; a hint line in the settings
+    return PortalShortcuts::tr("the desktop declined the shortcuts");
 }
 
 } // namespace
@@ -175,8 +189,7 @@ void PortalShortcuts::askVersion() {
                 }
                 const QVariant version = reply.value().variant();
                 if (version.metaType() != QMetaType::fromType<uint>() || version.toUInt() < 1) {
-                    finish(State::Unavailable,
-                           QStringLiteral("the desktop portal offers no global shortcuts"));
+                    finish(State::Unavailable, noGlobalShortcuts());
                     return;
                 }
                 createSession();
@@ -303,7 +316,8 @@ void PortalShortcuts::onResponse(const QDBusMessage& message) {
             handle.metaType() != QMetaType::fromType<QString>())
             session = m_pendingSession;
         if (!isObjectPath(session) || session == QLatin1String("/")) {
-            finish(State::Refused, QStringLiteral("the desktop portal gave no session"));
+            //: Why the pad keys aren't global keys; a hint line in the settings
+            finish(State::Refused, tr("the desktop portal gave no session"));
             return;
         }
         m_session = session;
@@ -332,7 +346,8 @@ void PortalShortcuts::onResponse(const QDBusMessage& message) {
         }
         m_step = Step::Done;
         if (m_bound.isEmpty()) {
-            finish(State::Refused, QStringLiteral("the desktop bound none of the shortcuts"));
+            //: Why the pad keys aren't global keys; a hint line in the settings
+            finish(State::Refused, tr("the desktop bound none of the shortcuts"));
             return;
         }
         m_problem.clear();
@@ -359,7 +374,8 @@ void PortalShortcuts::onSessionClosed(const QDBusMessage& message) {
         return;
     listenToSession(false);
     m_session.clear(); // gone already: nothing to close
-    finish(State::Refused, QStringLiteral("the desktop ended the shortcut session"));
+    //: Why the pad keys aren't global keys; a hint line in the settings
+    finish(State::Refused, tr("the desktop ended the shortcut session"));
 }
 
 void PortalShortcuts::finish(State state, const QString& problem) {

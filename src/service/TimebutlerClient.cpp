@@ -99,7 +99,8 @@ TimebutlerClient::send(std::optional<QString> token, QByteArray method, QString 
     if (!isSendable(*token))
         co_return APIError::unauthorized();
     if (!ServiceAddress::isAcceptable(m_baseUrl))
-        co_return APIError::server(0, QStringLiteral("Refusing to send the token to %1: use https")
+        //: %1 is the service's address, like http://example.com/api/v2
+        co_return APIError::server(0, tr("Refusing to send the token to %1: use https")
                                           .arg(m_baseUrl.toDisplayString(QUrl::RemoveUserInfo)));
 
     QUrl url = m_baseUrl;

@@ -22,6 +22,7 @@ Rectangle {
 
         StepButton {
             iconKind: Wemba.IconKind.Minus
+            //: Read by screen readers: lowers the overtime limit by half an hour.
             label: qsTr("Less")
             enabled: stepper.model.canLessOvertime
             onClicked: stepper.model.lessOvertime()
@@ -38,6 +39,7 @@ Rectangle {
         }
         StepButton {
             iconKind: Wemba.IconKind.Plus
+            //: Read by screen readers: raises the overtime limit by half an hour.
             label: qsTr("More")
             enabled: stepper.model.canMoreOvertime
             onClicked: stepper.model.moreOvertime()

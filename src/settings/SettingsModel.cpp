@@ -12,8 +12,9 @@
 
 namespace {
 
-// Outside the coroutine: GCC 12 cannot compile QStringLiteral inside one.
-const QString couldNotConnect = QStringLiteral("Couldn't connect with this token.");
+QString couldNotConnect() {
+    return SettingsModel::tr("Couldn't connect with this token.");
+}
 
 } // namespace
 
@@ -47,18 +48,20 @@ bool SettingsModel::showsConnected() const {
 
 QString SettingsModel::connectedText() const {
     const auto& name = m_store.userName();
-    return name ? QStringLiteral("Connected as ") + *name : QStringLiteral("Connected");
+    //: %1 is the user's name in Timebutler
+    return name ? tr("Connected as %1").arg(*name) : tr("Connected");
 }
 
 QString SettingsModel::tokenDescription() const {
     if (!m_keyringAvailable)
-        return QStringLiteral("This desktop has no keyring, so Tiklo can't keep your token: it "
-                              "works until Tiklo quits. Install and start GNOME Keyring or "
-                              "KWallet to keep it.");
+        return tr("This desktop has no keyring, so Tiklo can't keep your token: it works until "
+                  "Tiklo quits. Install and start GNOME Keyring or KWallet to keep it.");
     if (showsConnected())
-        return QStringLiteral("Personal token, stored in your system keyring.");
-    return QStringLiteral("Create a personal token in Timebutler under Settings › My account › "
-                          "API tokens. Your admin has to enable API v2.");
+        return tr("Personal token, stored in your system keyring.");
+    //: "Settings › My account › API tokens" is the path to the page in Timebutler's own
+    //: menus: use the names Timebutler shows in this language.
+    return tr("Create a personal token in Timebutler under Settings › My account › API tokens. "
+              "Your admin has to enable API v2.");
 }
 
 void SettingsModel::setPadKeysHint(const QString& hint) {
@@ -119,14 +122,13 @@ void SettingsModel::setFeedback(const QString& text) {
 
 QString SettingsModel::tokenProblem(const QString& token) {
     if (token.size() > maxTokenLength)
-        return QStringLiteral("This is too long to be a token. Copy just the token from "
-                              "Timebutler and paste it again.");
+        return tr("This is too long to be a token. Copy just the token from Timebutler and "
+                  "paste it again.");
     // It travels in a request header: only visible ASCII can be part of it.
     for (QChar c : token) {
         if (c.unicode() < 0x21 || c.unicode() > 0x7e)
-            return QStringLiteral("A token has no spaces, line breaks or other special "
-                                  "characters. Copy just the token from Timebutler and "
-                                  "paste it again.");
+            return tr("A token has no spaces, line breaks or other special characters. Copy "
+                      "just the token from Timebutler and paste it again.");
     }
     return {};
 }
@@ -159,7 +161,7 @@ QCoro::Task<> SettingsModel::check(QString token) {
         setEditingToken(false);
     } else if (tried.outcome != ClockStore::TokenCheck::Outcome::dropped) {
         // Nothing was stored; the typed text stays to be corrected.
-        setFeedback(tried.message.isEmpty() ? couldNotConnect : tried.message);
+        setFeedback(tried.message.isEmpty() ? couldNotConnect() : tried.message);
     }
 }
 
@@ -275,7 +277,8 @@ void SettingsModel::setLaunchAtLogin(bool on) {
         setFeedback({});
         return;
     }
-    setFeedback(QStringLiteral("Couldn't change “Open at login”: ") + error);
+    //: “Open at login” is the switch's label; %1 is the system's reason.
+    setFeedback(tr("Couldn't change “Open at login”: %1").arg(error));
     // The switch shows what is really set.
     m_isSyncingLogin = true;
     setLaunchAtLogin(m_autostart.isEnabled());
@@ -328,8 +331,7 @@ void SettingsModel::setClockInReminder(bool on) {
 }
 
 void SettingsModel::setIdleAvailable(bool available) {
-    const QString hint =
-        available ? QString() : QStringLiteral("Idle time isn’t available on this desktop");
+    const QString hint = available ? QString() : tr("Idle time isn’t available on this desktop");
     if (hint == m_idleHint)
         return;
     m_idleHint = hint;
@@ -341,12 +343,13 @@ QVariantList SettingsModel::awayChoices() {
     for (const int minutes : Prefs::awayChoices) {
         // Bare numbers keep the six in one row beside their label; screen readers
         // hear the minutes.
-        const QString title = minutes == 0 ? QStringLiteral("Off") : QString::number(minutes);
-        list.append(
-            QVariantMap{{QStringLiteral("value"), minutes},
-                        {QStringLiteral("title"), title},
-                        {QStringLiteral("accessibleName"),
-                         minutes == 0 ? title : QStringLiteral("%1 minutes").arg(minutes)}});
+        //: A segment beside numbers of minutes: never ask. Keep it short.
+        const QString title = minutes == 0 ? tr("Off") : QString::number(minutes);
+        list.append(QVariantMap{{QStringLiteral("value"), minutes},
+                                {QStringLiteral("title"), title},
+                                //: Read by screen readers for a segment showing just the number.
+                                {QStringLiteral("accessibleName"),
+                                 minutes == 0 ? title : tr("%n minute(s)", "", minutes)}});
     }
     return list;
 }

@@ -77,6 +77,7 @@ Rectangle {
         square: 28
         iconKind: Wemba.IconKind.Close
         iconSize: 12
+        //: Tooltip of the window's close button.
         toolTip: qsTr("Close")
         onClicked: root.Window.window.close()
     }
@@ -107,6 +108,7 @@ Rectangle {
                 onToggled: root.model.showFloating = checked
             }
             SettingsRow {
+                //: Label of the floating timer's look (a row of choices). Keep it short.
                 label: qsTr("Style")
                 WembaSegmented {
                     id: styleChoice
@@ -125,6 +127,7 @@ Rectangle {
             }
             SettingsRow {
                 visible: root.model.floatingStyle === "kd7"
+                //: Label of the KD-7 style's display colour (a row of choices). Keep it short.
                 label: qsTr("Display colour")
                 WembaSegmented {
                     id: colourChoice
@@ -174,6 +177,7 @@ Rectangle {
             }
             SettingsRow {
                 visible: root.model.overtimeReminder
+                //: Followed by the limit, like 8:00 h, with buttons for less and more.
                 label: qsTr("Overtime after")
                 OvertimeStepper {
                     model: root.model
@@ -187,6 +191,7 @@ Rectangle {
             description: root.model.idleHint
 
             SettingsRow {
+                //: Followed by a row of choices: Off, 5, 10, 15, 30, 60 (minutes). Keep it short.
                 label: qsTr("Ask when I’m back after")
                 WembaSegmented {
                     id: awayChoice
@@ -240,7 +245,9 @@ Rectangle {
                 onToggled: root.model.padDisplay = checked
             }
             WembaSwitch {
+                //: A switch: the KD-7 pad's keys control the clock.
                 text: qsTr("Keys")
+                //: F17, F18 and F19 are key names and stay as they are.
                 description: qsTr("F17 start / pause · F18 stop · F19 floating timer")
                 checked: root.model.padKeys
                 onToggled: root.model.padKeys = checked
@@ -272,6 +279,7 @@ Rectangle {
 
             Text {
                 Layout.fillWidth: true
+                //: %1 is the version number.
                 text: qsTr("Tiklo %1 · a personal helper, not made by Timebutler").arg(root.model.version)
                 font: Wemba.font(12)
                 color: Wemba.wmMute
@@ -282,16 +290,19 @@ Rectangle {
             WembaSpinner {
                 visible: root.model.updater.isWorking
                 size: 14
+                //: Read by screen readers for the spinner while an update is installed.
                 Accessible.name: qsTr("Updating…")
             }
             WembaLinkButton {
                 visible: !root.model.updater.isWorking && root.model.updater.hasAvailable
+                //: A link. %1 is the version number.
                 text: qsTr("Update to %1").arg(root.model.updater.availableVersion)
                 onClicked: root.model.updater.installNow()
             }
             WembaLinkButton {
                 visible: !root.model.updater.isWorking && !root.model.updater.hasAvailable
                          && root.model.updater.isConfigured
+                //: A link.
                 text: qsTr("Check for updates")
                 onClicked: root.model.updater.checkNow()
             }

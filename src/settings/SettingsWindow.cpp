@@ -23,7 +23,7 @@ SettingsWindow::~SettingsWindow() {
 void SettingsWindow::create() {
     m_window = std::make_unique<QQuickWindow>();
     m_window->setFlags(Qt::Window | Qt::FramelessWindowHint);
-    m_window->setTitle(QStringLiteral("Tiklo Settings"));
+    m_window->setTitle(tr("Tiklo Settings"));
     QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tiklo/SettingsView.qml")));
     if (!component.isReady()) {
         qWarning("settings view: %s", qPrintable(component.errorString()));

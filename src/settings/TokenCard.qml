@@ -52,12 +52,14 @@ WembaCard {
             }
         }
         WembaButton {
+            //: A small button: replace the token. Keep it short.
             text: qsTr("Replace")
             kind: Wemba.ButtonKind.Ghost
             small: true
             onClicked: card.model.isEditingToken = true
         }
         WembaButton {
+            //: A small button: remove the token. Keep it short.
             text: qsTr("Remove")
             kind: Wemba.ButtonKind.Danger
             small: true
@@ -99,12 +101,14 @@ WembaCard {
         }
         WembaButton {
             visible: card.model.isEditingToken
+            //: A small button.
             text: qsTr("Cancel")
             kind: Wemba.ButtonKind.Ghost
             small: true
             onClicked: card.model.cancelEditing()
         }
         WembaButton {
+            //: A small button: try the token and keep it. Keep it short.
             text: qsTr("Connect")
             kind: Wemba.ButtonKind.Primary
             small: true

@@ -2,6 +2,7 @@
 
 #include "updater/PosixFiles.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,8 @@ UnpackResult refused(QString why) {
     return {UnpackResult::Outcome::refused, std::move(why)};
 }
 
+// Refusals are for tests and logs; a failure's sentence is shown to the user, so it
+// is translated.
 UnpackResult failed(QString sentence) {
     return {UnpackResult::Outcome::failed, std::move(sentence)};
 }
@@ -193,8 +196,9 @@ private:
     UnpackResult openFolders(const QList<QByteArray>& parts, Fd& folder) {
         folder = Fd(::fcntl(m_root, F_DUPFD_CLOEXEC, 0));
         if (!folder.valid())
-            return failed(QStringLiteral("The folder “%1” can't be opened: %2.")
-                              .arg(shown(m_target), reasonText(errno)));
+            return failed(
+                QCoreApplication::translate("BundleArchive", "The folder “%1” can't be opened: %2.")
+                    .arg(shown(m_target), reasonText(errno)));
         QString path = m_target;
         for (const QByteArray& part : parts) {
             path += u'/' + QString::fromUtf8(part);
@@ -266,20 +270,20 @@ private:
         if (isLayoutError(error))
             return refused(
                 QStringLiteral("“%1” can't be made: %2.").arg(shown(path), reasonText(error)));
-        return failed(
-            QStringLiteral("“%1” can't be created: %2.").arg(shown(path), reasonText(error)));
+        return failed(QCoreApplication::translate("BundleArchive", "“%1” can't be created: %2.")
+                          .arg(shown(path), reasonText(error)));
     }
 
     static UnpackResult writeError(int error, const QString& path) {
-        return failed(
-            QStringLiteral("“%1” can't be written: %2.").arg(shown(path), reasonText(error)));
+        return failed(QCoreApplication::translate("BundleArchive", "“%1” can't be written: %2.")
+                          .arg(shown(path), reasonText(error)));
     }
 
     // A read error is the system's when it carries one, else the archive is damaged.
     UnpackResult readError() const {
         const int error = archive_errno(m_reader);
         if (error == EIO || error == ENOMEM)
-            return failed(QStringLiteral("“%1” can't be read: %2.")
+            return failed(QCoreApplication::translate("BundleArchive", "“%1” can't be read: %2.")
                               .arg(shown(m_archivePath), reasonText(error)));
         return refused(QStringLiteral("The archive is damaged: %1.").arg(errorString(m_reader)));
     }
@@ -308,8 +312,9 @@ QFuture<UnpackResult> startWorker(const QString& archivePath, const QString& tar
         QPromise<UnpackResult> refusedStart;
         future = refusedStart.future();
         refusedStart.start();
-        refusedStart.addResult(failed(QStringLiteral("The update can't be unpacked: %1.")
-                                          .arg(reasonText(error.code().value()))));
+        refusedStart.addResult(
+            failed(QCoreApplication::translate("BundleArchive", "The update can't be unpacked: %1.")
+                       .arg(reasonText(error.code().value()))));
         refusedStart.finish();
     }
     return future;
@@ -321,24 +326,25 @@ UnpackResult BundleArchive::unpack(const QString& archivePath, const QString& ta
                                    Limits limits) {
     Fd root(::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
-        return failed(QStringLiteral("The folder “%1” can't be opened: %2.")
-                          .arg(shown(target), reasonText(errno)));
+        return failed(
+            QCoreApplication::translate("BundleArchive", "The folder “%1” can't be opened: %2.")
+                .arg(shown(target), reasonText(errno)));
     Fd file(::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC));
     if (!file.valid())
-        return failed(
-            QStringLiteral("“%1” can't be read: %2.").arg(shown(archivePath), reasonText(errno)));
+        return failed(QCoreApplication::translate("BundleArchive", "“%1” can't be read: %2.")
+                          .arg(shown(archivePath), reasonText(errno)));
 
     const std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(),
                                                                         &archive_read_free);
     if (!reader)
-        return failed(
-            QStringLiteral("“%1” can't be read: %2.").arg(shown(archivePath), reasonText(ENOMEM)));
+        return failed(QCoreApplication::translate("BundleArchive", "“%1” can't be read: %2.")
+                          .arg(shown(archivePath), reasonText(ENOMEM)));
     // Zip only, read from its central directory.
     archive_read_support_format_zip_seekable(reader.get());
     if (archive_read_open_fd(reader.get(), file.get(), 1 << 16) != ARCHIVE_OK) {
         const int error = archive_errno(reader.get());
         if (error == EIO || error == ENOMEM)
-            return failed(QStringLiteral("“%1” can't be read: %2.")
+            return failed(QCoreApplication::translate("BundleArchive", "“%1” can't be read: %2.")
                               .arg(shown(archivePath), reasonText(error)));
         return refused(QStringLiteral("Not a zip archive: %1.").arg(errorString(reader.get())));
     }

@@ -2,6 +2,7 @@
 
 #include "updater/PosixFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,7 +114,8 @@ int exchange(const QString& from, const QString& to) {
 }
 
 QString copyError(const QString& from, const QString& to, int error) {
-    return QStringLiteral("“%1” can't be copied to “%2”: %3.")
+    //: %1 and %2 are paths, %3 the system's reason
+    return QCoreApplication::translate("BundleSwap", "“%1” can't be copied to “%2”: %3.")
         .arg(shown(from), shown(to), reasonText(error));
 }
 
@@ -185,7 +187,8 @@ QString copyContents(const QString& from, const QString& to) {
                 return why;
             reached(Step::copying);
         } else {
-            return QStringLiteral("“%1” is not a file, folder or link.").arg(shown(source));
+            return QCoreApplication::translate("BundleSwap", "“%1” is not a file, folder or link.")
+                .arg(shown(source));
         }
     }
     return {};
@@ -211,7 +214,7 @@ bool isComplete(const QString& bundle) {
 QString stage(const Place& place, const QString& from, mode_t mode, QString& why) {
     const QString staging = makeHidden(place, QLatin1StringView("new"));
     if (staging.isEmpty()) {
-        why = QStringLiteral("A folder can't be made in “%1”: %2.")
+        why = QCoreApplication::translate("BundleSwap", "A folder can't be made in “%1”: %2.")
                   .arg(shown(place.parent), reasonText(errno));
         return {};
     }
@@ -221,7 +224,7 @@ QString stage(const Place& place, const QString& from, mode_t mode, QString& why
     const int error = errno;
     if (error != EXDEV) {
         ::rmdir(local(staging).constData());
-        why = QStringLiteral("“%1” can't be moved to “%2”: %3.")
+        why = QCoreApplication::translate("BundleSwap", "“%1” can't be moved to “%2”: %3.")
                   .arg(shown(from), shown(place.parent), reasonText(error));
         return {};
     }
@@ -244,17 +247,22 @@ QString BundleSwap::replace(const QString& installed, const QString& replacement
     const QString from = absolute(replacement);
     struct stat info {};
     if (::lstat(local(place.path).constData(), &info) != 0)
-        return QStringLiteral("“%1” can't be replaced: %2.")
+        return QCoreApplication::translate("BundleSwap", "“%1” can't be replaced: %2.")
             .arg(shown(place.path), reasonText(errno));
     if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("“%1” is not a folder.").arg(shown(place.path));
+        return QCoreApplication::translate("BundleSwap", "“%1” is not a folder.")
+            .arg(shown(place.path));
     if (::lstat(local(from).constData(), &info) != 0)
-        return QStringLiteral("The new version at “%1” can't be used: %2.")
+        return QCoreApplication::translate("BundleSwap",
+                                           "The new version at “%1” can't be used: %2.")
             .arg(shown(from), reasonText(errno));
     if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("The new version at “%1” is not a folder.").arg(shown(from));
+        return QCoreApplication::translate("BundleSwap", "The new version at “%1” is not a folder.")
+            .arg(shown(from));
     if (from == place.path)
-        return QStringLiteral("The new version at “%1” is the installed one.").arg(shown(from));
+        return QCoreApplication::translate("BundleSwap",
+                                           "The new version at “%1” is the installed one.")
+            .arg(shown(from));
 
     QString why;
     const QString staging = stage(place, from, info.st_mode & 07777, why);
@@ -271,7 +279,7 @@ QString BundleSwap::replace(const QString& installed, const QString& replacement
     int error = errno;
     if (error != EINVAL && error != ENOSYS) {
         discard(staging);
-        return QStringLiteral("“%1” can't be replaced: %2.")
+        return QCoreApplication::translate("BundleSwap", "“%1” can't be replaced: %2.")
             .arg(shown(place.path), reasonText(error));
     }
 
@@ -280,14 +288,14 @@ QString BundleSwap::replace(const QString& installed, const QString& replacement
     if (aside.isEmpty()) {
         error = errno;
         discard(staging);
-        return QStringLiteral("A folder can't be made in “%1”: %2.")
+        return QCoreApplication::translate("BundleSwap", "A folder can't be made in “%1”: %2.")
             .arg(shown(place.parent), reasonText(error));
     }
     if (::rename(local(place.path).constData(), local(aside).constData()) != 0) {
         error = errno;
         ::rmdir(local(aside).constData());
         discard(staging);
-        return QStringLiteral("“%1” can't be moved aside: %2.")
+        return QCoreApplication::translate("BundleSwap", "“%1” can't be moved aside: %2.")
             .arg(shown(place.path), reasonText(error));
     }
     reached(Step::movedAside);
@@ -297,7 +305,7 @@ QString BundleSwap::replace(const QString& installed, const QString& replacement
             qWarning().noquote() << QStringLiteral("“%1” can't be put back from “%2”: %3.")
                                         .arg(shown(place.path), shown(aside), reasonText(errno));
         discard(staging);
-        return QStringLiteral("“%1” can't be replaced: %2.")
+        return QCoreApplication::translate("BundleSwap", "“%1” can't be replaced: %2.")
             .arg(shown(place.path), reasonText(error));
     }
     discard(aside);

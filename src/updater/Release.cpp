@@ -2,6 +2,8 @@
 
 #include "service/JsonReader.h"
 
+#include <QCoreApplication>
+
 std::optional<Release> Release::decode(const QByteArray& body) {
     return JsonReader::decodeObject<Release>(body, [](JsonReader& in) {
         Release r;
@@ -21,18 +23,22 @@ std::optional<Release> Release::decode(const QByteArray& body) {
 QString UpdateError::description() const {
     switch (m_kind) {
     case Kind::notWritable:
-        return QStringLiteral("Tiklo can’t replace itself in “%1”. Please install the new "
-                              "version by hand.")
+        //: %1 is the folder that holds Tiklo
+        return QCoreApplication::translate("UpdateError",
+                                           "Tiklo can’t replace itself in “%1”. Please install "
+                                           "the new version by hand.")
             .arg(m_detail);
     case Kind::badResponse:
-        return QStringLiteral("The update server didn’t answer as expected.");
+        return QCoreApplication::translate("UpdateError",
+                                           "The update server didn’t answer as expected.");
     case Kind::badSignature:
-        return QStringLiteral("The download isn’t signed by the publisher, so it wasn’t "
-                              "installed.");
+        return QCoreApplication::translate(
+            "UpdateError", "The download isn’t signed by the publisher, so it wasn’t installed.");
     case Kind::wrongApp:
-        return QStringLiteral("The download doesn’t contain Tiklo.");
+        return QCoreApplication::translate("UpdateError", "The download doesn’t contain Tiklo.");
     case Kind::notNewer:
-        return QStringLiteral("The download isn’t newer than this version.");
+        return QCoreApplication::translate("UpdateError",
+                                           "The download isn’t newer than this version.");
     case Kind::other:
         return m_detail;
     }

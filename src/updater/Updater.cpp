@@ -21,7 +21,8 @@
 
 namespace {
 
-// Texts are made outside the coroutines (GCC 12 cannot have QStringLiteral in them).
+// Keys, ids and file names in the coroutines (GCC 12 cannot have QStringLiteral in
+// them); what the user reads goes through tr.
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
@@ -44,7 +45,7 @@ QNetworkRequest feedRequest(const QUrl& feed, const QString& version) {
 // The network's failure in words the user can read.
 UpdateError downloadError(const Download& d) {
     if (d.timedOut)
-        return UpdateError::other(QStringLiteral("The request timed out."));
+        return UpdateError::other(Updater::tr("The request timed out."));
     if (!d.error.isEmpty())
         return UpdateError::other(d.error);
     return UpdateError::badResponse();
@@ -73,7 +74,8 @@ QString makeWorkingFolder(QString* error) {
     const QString path = QDir(base).filePath(Updater::workingFolderPrefix() +
                                              QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) {
-        *error = QStringLiteral("Couldn’t make the folder “%1”: %2")
+        //: %1 is a folder's path, %2 the system's reason
+        *error = Updater::tr("Couldn’t make the folder “%1”: %2")
                      .arg(path, QString::fromLocal8Bit(strerror(errno)));
         return {};
     }
@@ -84,7 +86,8 @@ QString writeArchive(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
         file.write(bytes) != bytes.size() || !file.flush())
-        return QStringLiteral("Couldn’t write “%1”: %2").arg(path, file.errorString());
+        //: %1 is a file's path, %2 the system's reason
+        return Updater::tr("Couldn’t write “%1”: %2").arg(path, file.errorString());
     return {};
 }
 
@@ -135,7 +138,7 @@ qint64 Updater::currentBuild() const {
 }
 
 QString Updater::promptText(const Release& release) {
-    QString t = QStringLiteral("Tiklo restarts. Your clock keeps running in Timebutler.");
+    QString t = tr("Tiklo restarts. Your clock keeps running in Timebutler.");
     if (release.notes && !release.notes->isEmpty())
         t += QStringLiteral("\n\n") + *release.notes;
     return t;
@@ -216,7 +219,9 @@ QCoro::Task<> Updater::check(bool quietly) {
     emit checked();
     if (!quietly && m_services.dialogs.info)
         co_await m_services.dialogs.info(
-            tr("You’re up to *date*"), tr("Tiklo %1 is the newest version.").arg(currentVersion()));
+            tr("You’re up to *date*"),
+            //: %1 is the version number.
+            tr("Tiklo %1 is the newest version.").arg(currentVersion()));
 }
 
 QCoro::Task<> Updater::notifyOnce(Release release) {
@@ -227,8 +232,11 @@ QCoro::Task<> Updater::notifyOnce(Release release) {
     m_services.defaults->setValue(Prefs::updateNotifiedBuild, release.build);
     const QString build = QString::number(release.build);
     m_services.notifications->post(
-        text("tiklo-update-") + build, text("Tiklo ") + release.version + text(" is available"),
-        text("Choose “Update to Tiklo ") + release.version + text("…” in the menu bar."));
+        text("tiklo-update-") + build,
+        //: A notification's title. %1 is the version number.
+        tr("Tiklo %1 is available").arg(release.version),
+        //: “Update to Tiklo %1…” is the menu item's text: use its translation.
+        tr("Choose “Update to Tiklo %1…” in the menu bar.").arg(release.version));
 }
 
 QCoro::Task<> Updater::install() {

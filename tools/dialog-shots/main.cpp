@@ -28,6 +28,8 @@
 // offscreen:configfile=FILE works too), with QT_SCALE_FACTOR as the app has it.
 // dialog-shots --scale F … shoots at that scale (QT_SCALE_FACTOR=F): --scale 2 is
 // 200 %, every PNG twice as wide and high.
+// dialog-shots --lang L … shoots in language L (de), as Tiklo shows it when the
+// session's language is L; without it, in the session's language.
 // dialog-shots --all DIR: every set above (dialogs, menus, floating timer, settings,
 // tray symbols) at 100 % and 200 % into DIR/100 and DIR/200, each by a run of this
 // tool of its own; inside scripts/test-session.sh, as --floating and --settings.
@@ -37,6 +39,7 @@
 #include "app/AppDelegate.h"
 #include "app/AwayFlow.h"
 #include "app/PendingAnswers.h"
+#include "app/Translations.h"
 #include "clock/ClockStore.h"
 #include "clock/Prefs.h"
 #include "dialogs/AwayQuestion.h"
@@ -293,11 +296,23 @@ std::function<void()> report(const QString& what) {
     return [what] { std::printf("%s\n", qPrintable(what)); };
 }
 
+// The tray menu's words in the language the shots are in, from the app's catalogue.
+QString said(const char* text) {
+    return QCoreApplication::translate("StatusMenu", text);
+}
+QString said(const char* text, const char* time) {
+    return said(text).arg(QString::fromUtf8(time));
+}
+// The header's detail line: its parts joined as the app joins them.
+QString detail(std::initializer_list<QString> parts) {
+    return QStringList(parts).join(QStringLiteral(" · "));
+}
+
 MenuAction menuItem(const char* key, const char* title, bool enabled = true,
                     const char* shortcut = "") {
     MenuAction a;
     a.key = QString::fromUtf8(key);
-    a.title = QString::fromUtf8(title);
+    a.title = said(title);
     a.shortcut = QString::fromUtf8(shortcut);
     a.enabled = enabled;
     a.handler = report(a.key);
@@ -312,16 +327,16 @@ MenuAction menuToggle(const char* key, const char* title, bool checked) {
 }
 
 MenuControl control(WembaIconKind icon, const char* help, bool enabled, bool primary) {
-    return {icon, QString::fromUtf8(help), enabled, primary, report(QString::fromUtf8(help))};
+    return {icon, said(help), enabled, primary, report(QString::fromUtf8(help))};
 }
 
-MenuHeader menuHeader(const char* title, const char* trailing, const char* detail, bool pad = false,
-                      const char* warning = nullptr) {
+MenuHeader menuHeader(const QString& title, const QString& trailing, const QString& detail,
+                      bool pad = false, const char* warning = nullptr) {
     MenuHeader h;
-    h.title = QString::fromUtf8(title);
-    if (trailing)
-        h.titleTrailing = QString::fromUtf8(trailing);
-    h.detail = QString::fromUtf8(detail);
+    h.title = title;
+    if (!trailing.isEmpty())
+        h.titleTrailing = trailing;
+    h.detail = detail;
     h.padConnected = pad;
     if (warning)
         h.warning = QString::fromUtf8(warning);
@@ -364,25 +379,29 @@ MenuContent sampleMenu(const QString& state) {
     const bool unknown = state == QLatin1String("unknown");
     const bool session = !idle && !waiting && !unknown; // running, overtime, paused, error
 
+    const QString blank = QStringLiteral(" ");
+    const QString day = detail({said("Breaks %1", "0:30"), said("Saved today %1", "2:00")});
     if (idle)
-        menu.emplace_back(menuHeader("Clocked out", nullptr, " "));
+        menu.emplace_back(menuHeader(said("Clocked out"), {}, blank));
     else if (state == QLatin1String("running"))
         menu.emplace_back(
-            menuHeader("Working · 1:05 h", "since 8:12", "Breaks 0:30 · Saved today 2:00", true));
+            menuHeader(said("Working · %1 h", "1:05"), said("since %1", "8:12"), day, true));
     else if (state == QLatin1String("overtime"))
-        menu.emplace_back(menuHeader("Working · 8:25 h", "since 7:40",
-                                     "Overtime +0:25 · Breaks 0:45 · Saved today 2:00", true));
+        menu.emplace_back(
+            menuHeader(said("Working · %1 h", "8:25"), said("since %1", "7:40"),
+                       detail({said("Overtime +%1", "0:25"), said("Breaks %1", "0:45"),
+                               said("Saved today %1", "2:00")}),
+                       true));
     else if (paused)
         menu.emplace_back(
-            menuHeader("On break · 3:10 h", "since 8:12", "Breaks 0:30 · Saved today 2:00", true));
+            menuHeader(said("On break · %1 h", "3:10"), said("since %1", "8:12"), day, true));
     else if (waiting)
-        menu.emplace_back(menuHeader("Starting…", nullptr, " "));
+        menu.emplace_back(menuHeader(said("Starting…"), {}, blank));
     else if (unknown)
-        menu.emplace_back(menuHeader("Status unknown", nullptr, " "));
+        menu.emplace_back(menuHeader(said("Status unknown"), {}, blank));
     else
-        menu.emplace_back(menuHeader("Working · 1:05 h", "since 8:12",
-                                     "Breaks 0:30 · Saved today 2:00", false,
-                                     "The connection to Timebutler failed."));
+        menu.emplace_back(menuHeader(said("Working · %1 h", "1:05"), said("since %1", "8:12"), day,
+                                     false, "The connection to Timebutler failed."));
     menu.emplace_back(MenuSeparator{});
 
     if (unknown) {
@@ -1030,6 +1049,7 @@ int usage() {
                          "       dialog-shots --tray DIR\n"
                          "       dialog-shots --scale F [--menu|--floating|--settings|--tray] DIR\n"
                          "       dialog-shots --all DIR\n"
+                         "       dialog-shots --lang L …\n"
                          "Writes <dialog>-light.png and <dialog>-dark.png for every clock dialog "
                          "into DIR, or shows one dialog on the desktop; with --menu writes "
                          "menu-<state>-light.png and menu-<state>-dark.png of the tray menu, or "
@@ -1044,7 +1064,7 @@ int usage() {
                          "QT_SCALE_FACTOR=2 scales as in the app). With --tray writes "
                          "tray-<state>-<light|dark>.png of the tray symbols at the sizes trays "
                          "draw them. --scale 2 shoots at 200 %%. --all writes every set at 100 %% "
-                         "and 200 %% into DIR/100 and DIR/200.\n"
+                         "and 200 %% into DIR/100 and DIR/200. --lang de shoots in German.\n"
                          "Dialogs:");
     for (const Shot& shot : shots())
         std::fprintf(stderr, " %s", qPrintable(shot.name));
@@ -1086,6 +1106,23 @@ QDir outputFolder(const char* path, bool& ok) {
     return dir;
 }
 
+// The language --lang asked for; empty for the session's.
+QString& language() {
+    static QString chosen;
+    return chosen;
+}
+
+// The texts in the language asked for, as the app loads them.
+void translate(QCoreApplication& app) {
+    if (language().isEmpty()) {
+        Translations::install(app);
+        return;
+    }
+    // Dates too, as a session in that language writes them.
+    QLocale::setDefault(QLocale(language()));
+    Translations::install(app, QLocale(language()));
+}
+
 // The sets --all writes, each by a run of its own: the mode's option (none for the
 // dialogs).
 const char* const allModes[] = {nullptr, "--menu", "--floating", "--settings", "--tray"};
@@ -1105,6 +1142,8 @@ int writeAll(const QString& program, const QDir& dir) {
         for (const char* mode : allModes) {
             QStringList arguments{QStringLiteral("--scale"), QString::fromLatin1(scale),
                                   QStringLiteral("--screen"), QString::fromLatin1(screen)};
+            if (!language().isEmpty())
+                arguments << QStringLiteral("--lang") << language();
             if (mode)
                 arguments << QString::fromLatin1(mode);
             arguments << dir.filePath(QString::fromLatin1(folder));
@@ -1135,8 +1174,12 @@ int main(int argc, char* argv[]) {
     // and --scale F come first, in either order.
     QTemporaryFile screenConfig;
     bool setUp = false;
-    while (argc >= 3 && (qstrcmp(argv[1], "--screen") == 0 || qstrcmp(argv[1], "--scale") == 0)) {
-        if (qstrcmp(argv[1], "--screen") == 0) {
+    while (argc >= 3 && (qstrcmp(argv[1], "--screen") == 0 || qstrcmp(argv[1], "--scale") == 0 ||
+                         qstrcmp(argv[1], "--lang") == 0)) {
+        const bool lang = qstrcmp(argv[1], "--lang") == 0;
+        if (lang) {
+            language() = QString::fromLatin1(argv[2]);
+        } else if (qstrcmp(argv[1], "--screen") == 0) {
             if (!writeScreenConfig(argv[2], screenConfig))
                 return usage();
             qputenv("QT_QPA_PLATFORM",
@@ -1149,10 +1192,9 @@ int main(int argc, char* argv[]) {
         argv[2] = argv[0];
         argv += 2;
         argc -= 2;
-        setUp = true;
+        setUp = setUp || !lang;
     }
-    if (setUp && (argc < 2 || qstrcmp(argv[1], "--all") == 0 || qstrcmp(argv[1], "--screen") == 0 ||
-                  qstrcmp(argv[1], "--scale") == 0))
+    if (argc < 2 || (setUp && qstrcmp(argv[1], "--all") == 0))
         return usage();
     if (argc == 3 && qstrcmp(argv[1], "--all") == 0) {
         QCoreApplication app(argc, argv);
@@ -1167,14 +1209,17 @@ int main(int argc, char* argv[]) {
         AppDelegate::chooseSceneGraphBackend();
     if (argc == 3 && qstrcmp(argv[1], "--show") == 0) {
         QApplication app(argc, argv);
+        translate(app);
         return showOne(QString::fromLocal8Bit(argv[2]));
     }
     if (argc == 3 && qstrcmp(argv[1], "--show-menu") == 0) {
         QApplication app(argc, argv);
+        translate(app);
         return showMenu(QString::fromLocal8Bit(argv[2]));
     }
     if ((argc == 3 || argc == 4) && qstrcmp(argv[1], "--show-floating") == 0) {
         QApplication app(argc, argv);
+        translate(app);
         return floating::show(QString::fromLocal8Bit(argv[2]), argc == 4
                                                                    ? QString::fromLocal8Bit(argv[3])
                                                                    : QStringLiteral("standard"));
@@ -1194,6 +1239,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
+    translate(app);
     bool ok = false;
     const QDir dir = outputFolder(argv[argc - 1], ok);
     if (!ok)

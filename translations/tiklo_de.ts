@@ -366,12 +366,12 @@
     <message>
         <source>Save unchanged</source>
         <extracomment>A button, keep it short.</extracomment>
-        <translation>Unverändert speichern</translation>
+        <translation>So speichern</translation>
     </message>
     <message>
         <source>Apply correction</source>
         <extracomment>A button: let Timebutler correct the session. Keep it short.</extracomment>
-        <translation>Korrektur anwenden</translation>
+        <translation>Korrigieren</translation>
     </message>
 </context>
 <context>

@@ -150,14 +150,14 @@ QString stillRunsTitle() {
     return AwayFlow::tr("Still *running*");
 }
 QString stillRunsText() {
-    return QStringLiteral("Your session is saved, but it still runs in Timebutler: Timebutler "
-                          "is being serviced.");
+    return AwayFlow::tr("Your session is saved, but it still runs in Timebutler: %1")
+        .arg(QStringLiteral("Timebutler is being serviced."));
 }
 QString tryAgain() {
-    return QStringLiteral("Try again");
+    return AwayFlow::tr("Try again");
 }
 QString later() {
-    return QStringLiteral("Later");
+    return AwayFlow::tr("Later");
 }
 
 std::vector<Shot> shots() {

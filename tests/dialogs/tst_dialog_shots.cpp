@@ -79,11 +79,9 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("discard-light-end.png"))));
     }
 
-    // --all writes every set at 100 % and 200 %, light and dark, into the build
-    // tree's shots/surfaces (kept for review after a CI run): the same files at both scales,
-    // each at 200 % exactly twice as wide and high, and nothing of a set missing.
-    void writesEverySetAtBothScales() {
-        QDir shots(QStringLiteral(SHOTS_DIR));
+    // Runs --all (in `language`, or the session's) into `dir`, cleared first.
+    static void runAll(const QString& dir, const QString& language = {}) {
+        QDir shots(dir);
         QVERIFY(shots.removeRecursively());
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -93,8 +91,12 @@ private slots:
         env.remove(QStringLiteral("DISPLAY"));
         tool.setProcessEnvironment(env);
         tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QStringLiteral(DIALOG_SHOTS), {QStringLiteral("--all"), shots.path()});
-        QVERIFY(tool.waitForFinished(170000));
+        QStringList arguments;
+        if (!language.isEmpty())
+            arguments << QStringLiteral("--lang") << language;
+        arguments << QStringLiteral("--all") << shots.path();
+        tool.start(QStringLiteral(DIALOG_SHOTS), arguments);
+        QVERIFY(tool.waitForFinished(300000));
         // Its own complaints, which Qt's warnings would crowd out of the message.
         QByteArrayList said;
         for (const QByteArray& line : tool.readAll().split('\n')) {
@@ -104,24 +106,10 @@ private slots:
         }
         QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
                  said.join('\n').right(3000).constData());
+    }
 
-        const QDir single(shots.filePath(QStringLiteral("100")));
-        const QDir twice(shots.filePath(QStringLiteral("200")));
-        const QStringList files = single.entryList({QStringLiteral("*.png")}, QDir::Files);
-        QCOMPARE(twice.entryList({QStringLiteral("*.png")}, QDir::Files), files);
-        for (const QString& file : files) {
-            const QImage a(single.filePath(file));
-            const QImage b(twice.filePath(file));
-            QVERIFY2(!a.isNull() && !b.isNull(), qPrintable(file));
-            QVERIFY2(b.size() == a.size() * 2, qPrintable(QStringLiteral("%1: %2x%3 and %4x%5")
-                                                              .arg(file)
-                                                              .arg(a.width())
-                                                              .arg(a.height())
-                                                              .arg(b.width())
-                                                              .arg(b.height())));
-        }
-
-        // Every state of every set, light and dark.
+    // Every state of every set, light and dark, by file name.
+    static QStringList everyShot() {
         QStringList wanted;
         const auto both = [&wanted](const QString& stem) {
             wanted << stem + QStringLiteral("-light.png") << stem + QStringLiteral("-dark.png");
@@ -147,8 +135,80 @@ private slots:
             both(QStringLiteral("settings-") + QString::fromLatin1(state));
         for (const char* state : {"idle", "running", "overtime", "paused", "waiting", "attention"})
             both(QStringLiteral("tray-") + QString::fromLatin1(state));
-        for (const QString& file : std::as_const(wanted))
+        return wanted;
+    }
+
+    // The dialogs and the settings, which laptop screens are shot for.
+    static bool onLaptops(const QString& file) {
+        for (const char* other : {"menu-", "floating-", "tray-"}) {
+            if (file.startsWith(QLatin1String(other)))
+                return false;
+        }
+        return true;
+    }
+
+    static QStringList pngs(const QDir& dir) {
+        return dir.entryList({QStringLiteral("*.png")}, QDir::Files);
+    }
+
+    // --all writes every set at 100 % and 200 %, light and dark, into the build
+    // tree's shots/surfaces (kept for review after a CI run): the same files at both scales,
+    // each at 200 % exactly twice as wide and high, and nothing of a set missing.
+    void writesEverySetAtBothScales() {
+        const QDir shots(QStringLiteral(SHOTS_DIR));
+        runAll(shots.path());
+        if (QTest::currentTestFailed())
+            return;
+
+        const QDir single(shots.filePath(QStringLiteral("100")));
+        const QDir twice(shots.filePath(QStringLiteral("200")));
+        const QStringList files = pngs(single);
+        QCOMPARE(pngs(twice), files);
+        for (const QString& file : files) {
+            const QImage a(single.filePath(file));
+            const QImage b(twice.filePath(file));
+            QVERIFY2(!a.isNull() && !b.isNull(), qPrintable(file));
+            QVERIFY2(b.size() == a.size() * 2, qPrintable(QStringLiteral("%1: %2x%3 and %4x%5")
+                                                              .arg(file)
+                                                              .arg(a.width())
+                                                              .arg(a.height())
+                                                              .arg(b.width())
+                                                              .arg(b.height())));
+        }
+        for (const QString& file : everyShot())
             QVERIFY2(files.contains(file), qPrintable(file + " is missing"));
+
+        // The dialogs and the settings on laptop screens, each window within its screen.
+        const std::pair<const char*, QSize> laptops[] = {
+            {"1366x768", {1366, 768}}, {"1280x720", {1280, 720}}, {"1440x900@2", {2880, 1800}}};
+        for (const auto& [folder, screen] : laptops) {
+            const QDir laptop(shots.filePath(QString::fromLatin1(folder)));
+            const QStringList written = pngs(laptop);
+            for (const QString& file : everyShot()) {
+                if (onLaptops(file))
+                    QVERIFY2(written.contains(file),
+                             qPrintable(QString::fromLatin1(folder) + u'/' + file + " is missing"));
+            }
+            for (const QString& file : written) {
+                const QImage shot(laptop.filePath(file));
+                QVERIFY2(!shot.isNull() && shot.width() <= screen.width() &&
+                             shot.height() <= screen.height(),
+                         qPrintable(QString::fromLatin1(folder) + u'/' + file));
+            }
+        }
+    }
+
+    // The same sets in German, beside the English ones.
+    void writesEverySetInGerman() {
+        const QDir shots(QStringLiteral(SHOTS_DIR "-de"));
+        runAll(shots.path(), QStringLiteral("de"));
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList english = pngs(QDir(QStringLiteral(SHOTS_DIR "/100")));
+        for (const char* folder : {"100", "200", "1366x768", "1280x720", "1440x900@2"})
+            QCOMPARE(pngs(QDir(shots.filePath(QString::fromLatin1(folder)))),
+                     pngs(QDir(QStringLiteral(SHOTS_DIR "/") + QString::fromLatin1(folder))));
+        QVERIFY(!english.isEmpty());
     }
 
     void refusesAScaleItCannotRead_data() {

@@ -31,8 +31,10 @@
 // dialog-shots --lang L … shoots in language L (de), as Tiklo shows it when the
 // session's language is L; without it, in the session's language.
 // dialog-shots --all DIR: every set above (dialogs, menus, floating timer, settings,
-// tray symbols) at 100 % and 200 % into DIR/100 and DIR/200, each by a run of this
-// tool of its own; inside scripts/test-session.sh, as --floating and --settings.
+// tray symbols) at 100 % and 200 % into DIR/100 and DIR/200, and the dialogs and the
+// settings on laptop screens into DIR/1366x768, DIR/1280x720 and DIR/1440x900@2 (at
+// 200 %), each by a run of this tool of its own, several at once; inside
+// scripts/test-session.sh, as --floating and --settings.
 #include "ManualTimeSource.h"
 #include "TimebutlerSim.h"
 #include "WembaAppearance.h"
@@ -73,10 +75,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -518,8 +523,10 @@ int showMenu(const QString& state) {
 // come out the same on every run.
 namespace floating {
 
-// Items in the session's keyring go under this service, never under Tiklo's own.
-const QString keyringService = QStringLiteral("app.tiklo.Tiklo.dialog-shots");
+// Items in the session's keyring go under a service of this run's own, never under
+// Tiklo's, so runs side by side (as --all starts them) never take each other's token.
+const QString keyringService = QStringLiteral("app.tiklo.Tiklo.dialog-shots.") +
+                               QString::number(QCoreApplication::applicationPid());
 // A Wednesday afternoon, in the local time zone.
 const QDateTime standingNow(QDate(2025, 3, 12), QTime(16, 24, 30));
 
@@ -1128,36 +1135,59 @@ void translate(QCoreApplication& app) {
 // dialogs).
 const char* const allModes[] = {nullptr, "--menu", "--floating", "--settings", "--tray"};
 
-// Every set at 100 % and 200 % into DIR/100 and DIR/200; the number of runs that failed.
+// Every set at 100 % and 200 % into DIR/100 and DIR/200, and the dialogs and settings
+// on common laptop screens (1366 x 768 and 1280 x 720 at 100 %, 1440 x 900 at 200 %)
+// into DIR/<width>x<height>[@2]; the number of runs that failed. The runs mostly wait
+// for animations, so they go side by side.
 int writeAll(const QString& program, const QDir& dir) {
+    struct Set {
+        const char* factor;
+        const char* screen; // in pixels
+        const char* folder;
+        const char* mode; // none for the dialogs
+    };
+    std::vector<Set> sets;
     // The same screen of 800 x 600 points at both scales (the offscreen platform's
     // own size), so what fits at 100 % fits at 200 % too.
-    struct Scale {
-        const char* factor;
-        const char* screen;
-        const char* folder;
-    };
-    const Scale scales[] = {{"1", "800x600", "100"}, {"2", "1600x1200", "200"}};
-    int failures = 0;
-    for (const auto& [scale, screen, folder] : scales) {
-        for (const char* mode : allModes) {
-            QStringList arguments{QStringLiteral("--scale"), QString::fromLatin1(scale),
-                                  QStringLiteral("--screen"), QString::fromLatin1(screen)};
-            if (!language().isEmpty())
-                arguments << QStringLiteral("--lang") << language();
-            if (mode)
-                arguments << QString::fromLatin1(mode);
-            arguments << dir.filePath(QString::fromLatin1(folder));
-            QProcess run;
-            run.setProcessChannelMode(QProcess::ForwardedChannels);
-            run.start(program, arguments);
-            if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit ||
-                run.exitCode() != 0) {
-                std::fprintf(stderr, "dialog-shots: %s failed\n", qPrintable(arguments.join(u' ')));
-                ++failures;
-            }
-        }
+    for (const char* mode : allModes) {
+        sets.push_back({"1", "800x600", "100", mode});
+        sets.push_back({"2", "1600x1200", "200", mode});
     }
+    for (const char* mode : {static_cast<const char*>(nullptr), "--settings"}) {
+        sets.push_back({"1", "1366x768", "1366x768", mode});
+        sets.push_back({"1", "1280x720", "1280x720", mode});
+        sets.push_back({"2", "2880x1800", "1440x900@2", mode});
+    }
+    const qsizetype together = std::max(2, QThread::idealThreadCount());
+    std::vector<std::unique_ptr<QProcess>> running;
+    int failures = 0;
+    const auto finish = [&](QProcess& run) {
+        if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit ||
+            run.exitCode() != 0) {
+            std::fprintf(stderr, "dialog-shots: %s failed\n",
+                         qPrintable(run.arguments().join(u' ')));
+            ++failures;
+        }
+    };
+    for (const Set& set : sets) {
+        QStringList arguments{QStringLiteral("--scale"), QString::fromLatin1(set.factor),
+                              QStringLiteral("--screen"), QString::fromLatin1(set.screen)};
+        if (!language().isEmpty())
+            arguments << QStringLiteral("--lang") << language();
+        if (set.mode)
+            arguments << QString::fromLatin1(set.mode);
+        arguments << dir.filePath(QString::fromLatin1(set.folder));
+        if (qsizetype(running.size()) >= together) {
+            finish(*running.front());
+            running.erase(running.begin());
+        }
+        auto run = std::make_unique<QProcess>();
+        run->setProcessChannelMode(QProcess::ForwardedChannels);
+        run->start(program, arguments);
+        running.push_back(std::move(run));
+    }
+    for (const auto& run : running)
+        finish(*run);
     return failures;
 }
 

@@ -298,7 +298,8 @@ private slots:
         QTest::addColumn<int>("read");
         QTest::newRow("offered") << QVariant(30) << 30;
         QTest::newRow("between, nearer the lower") << QVariant(7) << 5;
-        QTest::newRow("between, nearer the higher") << QVariant(12) << 10;
+        QTest::newRow("between, nearer the lower of 10 and 15") << QVariant(12) << 10;
+        QTest::newRow("between, nearer the higher") << QVariant(13) << 15;
         QTest::newRow("tie takes the longer") << QVariant(45) << 60;
         QTest::newRow("a fraction") << QVariant(14.6) << 15;
         QTest::newRow("above every one") << QVariant(600) << 60;

@@ -3,7 +3,9 @@
 // from another client of it through KWin's fake-input protocol (allowed by
 // KWIN_WAYLAND_NO_PERMISSION_CHECKS). Notifications fire after real time, so
 // thresholds are under a second. logind is a stand-in on a private bus
-// (IdleStandIns.h), for the lock. Without KWin the tests are skipped.
+// (IdleStandIns.h), for the lock. Without KWin the test fails and says why. Run again
+// with TIKLO_IDLE_OWN_CONNECTION set, Qt is offscreen beside KWin (as through
+// Xwayland) and the monitor opens a Wayland connection of its own.
 #include "IdleStandIns.h"
 #include "ManualTimeSource.h"
 #include "PrivateBus.h"

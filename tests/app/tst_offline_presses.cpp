@@ -7,6 +7,7 @@
 #include "dialogs/DialogHost.h"
 #include "menubar/StatusMenu.h"
 #include "platform/UserDefaults.h"
+#include "service/TimebutlerClient.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 
 using Scripted = TimebutlerSim::Scripted;
 using Kind = PendingPress::Kind;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -265,6 +267,63 @@ private slots:
         const QJsonObject entry = f->bodies("time-tracking/clock-entry").first();
         QCOMPARE(entry["projectId"].toInteger(), 7);
         QCOMPARE(entry["remarks"].toString(), "offline");
+    }
+
+    // Never online before: no lists to offer, so the stop is kept without details and,
+    // as the company turns out to require a project, the form is asked once it's back.
+    void stopWithoutListsAsksWhenBack() {
+        launchRunning(berlin(17, 5), berlin(9, 0), 600);
+        outage();
+        app().stop();
+        QVERIFY(kept(Kind::stop));
+        QVERIFY(f->flowEnds());
+        QVERIFY(store().pending().first().needsDetails);
+        QVERIFY(!store().pending().first().projectId);
+
+        sim().setProjects(
+            QJsonObject{{"projects", QJsonArray{QJsonObject{{"id", 7}, {"name", "Seven"}}}},
+                        {"defaultProjectId", 7},
+                        {"isProjectMandatory", true}});
+        moveTo(berlin(17, 30));
+        sim().clearRequests();
+        recover();
+        for (int i = 0; i < 30 && !app().dialogs().openPanel(); ++i) {
+            f->time->advance(std::chrono::seconds(10));
+            QTest::qWait(20);
+        }
+        QVERIFY(f->dialog->waitForPanel());
+        QVERIFY(f->dialog->shows("Kept while Timebutler couldn’t be reached, 09:00–17:05; your "
+                                 "company asks for these details."));
+        // Nothing is sent while the form waits for its answer.
+        QVERIFY(sim().changes().isEmpty());
+        f->dialog->typeInto("note", "asked later");
+        QVERIFY(f->dialog->press("Stop and save"));
+        QVERIFY(sent());
+        QCOMPARE(sim().changes(),
+                 (QStringList{"POST time-tracking/clock-entry", "POST time-clock/cancel"}));
+        const QJsonObject entry = f->bodies("time-tracking/clock-entry").first();
+        QCOMPARE(entry["projectId"].toInteger(), 7);
+        QCOMPARE(entry["remarks"].toString(), "asked later");
+        QCOMPARE(entry["endTimestamp"].toInteger(), f->ms(berlin(17, 5)));
+        QCOMPARE(entry["pauseSeconds"].toInteger(), 600);
+    }
+
+    // A service that doesn't answer at all (a time-out) is unreachable too.
+    void startKeptThroughATimeOut() {
+        launchIdle(berlin(8, 5));
+        store().client().setTimeouts({300ms, 1000ms});
+        sim().scriptNext("time-clock/start", Scripted::hang());
+        app().start();
+        QVERIFY(kept(Kind::start));
+        QCOMPARE(store().state(), ClockState::running);
+        QCOMPARE(store().pendingNote(), waiting);
+        store().client().setTimeouts({});
+        moveTo(berlin(8, 30));
+        sim().clearRequests();
+        QVERIFY(sent());
+        QCOMPARE(sim().changes(),
+                 (QStringList{"POST time-clock/start", "POST time-tracking/clock-entry"}));
+        QCOMPARE(sim().savedEntries().first().startTimestamp, f->ms(berlin(8, 5)));
     }
 
     // Both pressed offline: one finished piece, no session on the service at all.

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-
 #include <memory>
 
 class GnomeShortcuts;
@@ -48,9 +47,9 @@ public:
     enum class Key { F17, F18, F19 };
     Q_ENUM(Key)
     enum class Mechanism {
-        None,    // neither X11 nor Wayland (offscreen)
-        X11Grab, // grabs on the X root window
-        Portal,  // the desktop portal's global shortcuts
+        None,           // neither X11 nor Wayland (offscreen)
+        X11Grab,        // grabs on the X root window
+        Portal,         // the desktop portal's global shortcuts
         GnomeShortcuts, // GNOME custom shortcuts running `tiklo --action`
     };
     Q_ENUM(Mechanism)

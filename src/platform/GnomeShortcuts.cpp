@@ -31,8 +31,8 @@ QString fromGlib(gchar* text) {
 }
 
 QStringList readList(GSettings* settings) {
-    std::unique_ptr<gchar*, StrvDeleter> paths(g_settings_get_strv(settings,
-                                                                   GnomeShortcuts::listKey));
+    std::unique_ptr<gchar*, StrvDeleter> paths(
+        g_settings_get_strv(settings, GnomeShortcuts::listKey));
     QStringList list;
     for (gchar** p = paths.get(); p && *p; ++p)
         list << QString::fromUtf8(*p);
@@ -177,8 +177,8 @@ bool GnomeShortcuts::add(const QList<Shortcut>& shortcuts) {
             const QString now = readString(entry.get(), key);
             if (now == value || (!always && !now.isEmpty()))
                 return;
-            written = g_settings_set_string(entry.get(), key, value.toUtf8().constData()) &&
-                      written;
+            written =
+                g_settings_set_string(entry.get(), key, value.toUtf8().constData()) && written;
         };
         set("name", shortcut.name, false);
         set("binding", shortcut.binding, false);

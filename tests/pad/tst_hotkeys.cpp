@@ -74,6 +74,32 @@ HotKeys::Session xwaylandGnome() {
 
 const QString testAppId = QStringLiteral("app.tiklo.HotKeysTest");
 
+// An entry's command and binding as GNOME's settings daemon reads them.
+std::pair<QString, QString> gnomeEntry(const QString& path) {
+    GSettings* s = g_settings_new_with_path(GnomeShortcuts::entrySchema, path.toUtf8().constData());
+    const auto get = [s](const char* key) {
+        gchar* v = g_settings_get_string(s, key);
+        const QString text = QString::fromUtf8(v);
+        g_free(v);
+        return text;
+    };
+    std::pair<QString, QString> entry{get("command"), get("binding")};
+    g_object_unref(s);
+    return entry;
+}
+
+QStringList parsedCommand(const QString& command) {
+    gint argc = 0;
+    gchar** argv = nullptr;
+    if (!g_shell_parse_argv(command.toUtf8().constData(), &argc, &argv, nullptr))
+        return {};
+    QStringList out;
+    for (int i = 0; i < argc; ++i)
+        out << QString::fromUtf8(argv[i]);
+    g_strfreev(argv);
+    return out;
+}
+
 // A key event as the server would send it to the root, handed to the application's
 // native event filters like one from Qt's connection.
 bool deliver(std::uint8_t type, std::uint8_t keycode, std::uint32_t time, std::uint16_t state,
@@ -531,6 +557,15 @@ private slots:
             const QString base = QString::fromLatin1(GnomeShortcuts::entriesPath) + testAppId;
             QCOMPARE(ourGnomeEntries(),
                      QStringList({base + "-f17/", base + "-f18/", base + "-f19/"}));
+            // Each by its key code, running the program with the key's action.
+            const QStringList actions{"toggle", "stop", "toggle-floating"};
+            const QStringList codes{"0xc3", "0xc4", "0xc5"};
+            for (int i = 0; i < 3; ++i) {
+                const auto [command, binding] = gnomeEntry(ourGnomeEntries().at(i));
+                QCOMPARE(binding, codes.at(i));
+                QCOMPARE(parsedCommand(command),
+                         QStringList({"/opt/Tiklo Test/bin/tiklo", "--action", actions.at(i)}));
+            }
         }
         {
             // A later run finds them: the word given before, so they stay and are refreshed.

@@ -8,8 +8,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 
 #pragma push_macro("signals")
@@ -365,9 +367,31 @@ private slots:
         QVERIFY(shortcuts.problem().contains(missing));
         QCOMPARE(list(), QStringList({custom0, custom1}));
     }
+
+    // Without dconf GSettings keeps values in this process only, where no shortcut
+    // would ever fire: said, not claimed as added. GLib picks its backend once per
+    // process, so this runs in a child with the memory backend.
+    void settingsKeptOnlyInMemoryAreSaid() {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--add-once")});
+        QVERIFY(child.waitForFinished(10000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        QCOMPARE(child.exitCode(), 3);
+        QCOMPARE(out, QStringLiteral("GNOME's settings can't be saved here (no dconf)"));
+    }
 };
 
 int main(int argc, char** argv) {
+    if (argc == 2 && qstrcmp(argv[1], "--add-once") == 0) {
+        QCoreApplication app(argc, argv);
+        GnomeShortcuts shortcuts(appId, program);
+        const bool added = shortcuts.add(padShortcuts());
+        std::fputs(qPrintable(shortcuts.problem() + QLatin1Char('\n')), stdout);
+        return added ? 0 : 3;
+    }
     // Before GLib caches the folders: dconf's database and its runtime files go here.
     QTemporaryDir home;
     if (!home.isValid())

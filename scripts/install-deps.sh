@@ -35,6 +35,10 @@ packages=(
   libwayland-dev wayland-protocols libxcb-sync-dev qt6-wayland plasma-wayland-protocols
   # real compositors for the idle-time tests: a headless GNOME (mutter) and KWin
   mutter kwin-wayland
+  # GNOME's custom keyboard shortcuts: GSettings (gio), the media-keys schemas, and dconf
+  # with its service for the tests against the real settings store; gsettings and
+  # glib-compile-schemas for those tests
+  libglib2.0-dev libglib2.0-bin gnome-settings-daemon-common dconf-service dconf-gsettings-backend
   # packages and bundles: dpkg-shlibdeps for the .deb, checks of the launcher entry and the
   # AppStream data, zipinfo for the bundle zip
   dpkg-dev desktop-file-utils appstream unzip

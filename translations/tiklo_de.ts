@@ -83,6 +83,21 @@
         <source>Show or hide the floating timer</source>
         <translation>Schwebende Uhr ein- oder ausblenden</translation>
     </message>
+    <message>
+        <source>Tiklo: start or pause</source>
+        <extracomment>A pad key&apos;s name in the desktop&apos;s list of keyboard shortcuts</extracomment>
+        <translation>Tiklo: Starten oder Pausieren</translation>
+    </message>
+    <message>
+        <source>Tiklo: stop</source>
+        <extracomment>A pad key&apos;s name in the desktop&apos;s list of keyboard shortcuts</extracomment>
+        <translation>Tiklo: Stoppen</translation>
+    </message>
+    <message>
+        <source>Tiklo: floating timer</source>
+        <extracomment>A pad key&apos;s name in the desktop&apos;s list of keyboard shortcuts</extracomment>
+        <translation>Tiklo: Schwebende Uhr</translation>
+    </message>
 </context>
 <context>
     <name>AppInstance</name>
@@ -898,6 +913,29 @@
     </message>
 </context>
 <context>
+    <name>GnomeShortcuts</name>
+    <message>
+        <source>GNOME&apos;s keyboard shortcuts are not installed here (no settings schema %1)</source>
+        <extracomment>Why pad keys can&apos;t be added to GNOME&apos;s keyboard shortcuts. %1 names a settings schema, like “org.gnome.settings-daemon.plugins.media-keys”</extracomment>
+        <translation>GNOMEs Tastenkürzel sind hier nicht installiert (kein Einstellungsschema %1)</translation>
+    </message>
+    <message>
+        <source>GNOME can&apos;t run Tiklo from a folder whose name holds a “%”</source>
+        <extracomment>Why pad keys can&apos;t be added to GNOME&apos;s keyboard shortcuts</extracomment>
+        <translation>GNOME kann Tiklo nicht aus einem Ordner starten, dessen Name ein „%“ enthält</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s settings can&apos;t be saved here (no dconf)</source>
+        <extracomment>Why pad keys can&apos;t be added to GNOME&apos;s keyboard shortcuts</extracomment>
+        <translation>GNOMEs Einstellungen lassen sich hier nicht speichern (kein dconf)</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s keyboard shortcuts are locked on this computer</source>
+        <extracomment>Why pad keys can&apos;t be added to GNOME&apos;s keyboard shortcuts</extracomment>
+        <translation>GNOMEs Tastenkürzel sind auf diesem Computer gesperrt</translation>
+    </message>
+</context>
+<context>
     <name>HotKeys</name>
     <message>
         <source>%1 and %2</source>
@@ -926,6 +964,21 @@
         <source>the X server refused %1</source>
         <extracomment>Why pad keys don&apos;t work. %1 lists key names like “F17 and F18”</extracomment>
         <translation>der X-Server hat %1 abgelehnt</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s keyboard shortcuts can&apos;t run this key</source>
+        <extracomment>Why pad keys don&apos;t work</extracomment>
+        <translation>GNOMEs Tastenkürzel können diese Taste nicht nutzen</translation>
+    </message>
+    <message>
+        <source>Turn the keys on to add %1 to GNOME&apos;s keyboard shortcuts</source>
+        <extracomment>Under the pad keys&apos; switch, while it shows off. %1 lists key names like “F17, F18 and F19”</extracomment>
+        <translation>Schalten Sie die Tasten ein, um %1 zu GNOMEs Tastenkürzeln hinzuzufügen</translation>
+    </message>
+    <message>
+        <source>Tiklo added %1 to GNOME&apos;s keyboard shortcuts (Settings › Keyboard › Custom Shortcuts), where each runs Tiklo</source>
+        <extracomment>Under the pad keys&apos; switch. %1 lists key names like “F17, F18 and F19”; “Settings › Keyboard › Custom Shortcuts” is where GNOME&apos;s own settings show them</extracomment>
+        <translation>Tiklo hat %1 zu GNOMEs Tastenkürzeln hinzugefügt (Einstellungen › Tastatur › Eigene Tastenkürzel), wo jede Tiklo aufruft</translation>
     </message>
 </context>
 <context>

@@ -121,9 +121,15 @@ void AppController::openSettings(const QString& activationToken) {
         m_settings = new SettingsModel(
             *m_store, *m_updater, *m_autostart, [] { QDesktopServices::openUrl(tokenURL()); },
             this);
-        m_settings->setPadKeysHint(m_hotKeys->problemText());
-        connect(m_hotKeys, &HotKeys::keysChanged, m_settings,
-                [this] { m_settings->setPadKeysHint(m_hotKeys->problemText()); });
+        const auto showKeys = [this] {
+            const QString problem = m_hotKeys->problemText();
+            m_settings->setPadKeysHint(problem.isEmpty() ? m_hotKeys->note() : problem);
+            m_settings->setPadKeysWaiting(m_hotKeys->problem() == HotKeys::Problem::NotAdded);
+        };
+        showKeys();
+        connect(m_hotKeys, &HotKeys::keysChanged, m_settings, showKeys);
+        connect(m_settings, &SettingsModel::padKeysConfirmed, m_hotKeys,
+                &HotKeys::allowDesktopShortcuts);
         m_settingsWindow = new SettingsWindow(*m_settings, m_dialogs->engine(), this);
     }
     m_settings->setKeyringAvailable(Keychain::isAvailable());
@@ -271,14 +277,30 @@ void AppController::applyPadKeys() {
     m_hotKeys->unregisterAll();
     if (!wanted)
         return;
-    // The pad sends its keys as F17, F18 and F19.
-    const std::array keys{HotKeys::Key::F17, HotKeys::Key::F18, HotKeys::Key::F19};
+    // The pad sends its keys as F17, F18 and F19. Where the desktop runs a command for
+    // them, it is `tiklo --action` with the desktop action doing what padKey does.
+    struct PadKey {
+        HotKeys::Key key;
+        QString description;
+        QString action;
+    };
+    const std::array keys{
+        //: A pad key's name in the desktop's list of keyboard shortcuts
+        PadKey{HotKeys::Key::F17, tr("Tiklo: start or pause"), QStringLiteral("toggle")},
+        //: A pad key's name in the desktop's list of keyboard shortcuts
+        PadKey{HotKeys::Key::F18, tr("Tiklo: stop"), QStringLiteral("stop")},
+        //: A pad key's name in the desktop's list of keyboard shortcuts
+        PadKey{HotKeys::Key::F19, tr("Tiklo: floating timer"), QStringLiteral("toggle-floating")},
+    };
     for (int i = 0; i < 3; ++i) {
         QPointer self(this);
-        m_hotKeys->registerKey(keys[i], quint32(i + 1), [self, key = i + 1] {
-            if (self)
-                self->padKey(key);
-        });
+        m_hotKeys->registerKey(
+            keys[i].key, quint32(i + 1),
+            [self, key = i + 1] {
+                if (self)
+                    self->padKey(key);
+            },
+            keys[i].description, keys[i].action);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "pad/HotKeys.h"
 
+#include "BuildConfig.h"
+#include "platform/GnomeShortcuts.h"
 #include "platform/PortalShortcuts.h"
 #include "platform/X11.h"
 #include "platform/X11KeyGrab.h"
@@ -7,6 +9,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcessEnvironment>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -42,26 +46,87 @@ HotKeys& HotKeys::shared() {
     return *instance;
 }
 
-HotKeys::HotKeys(QObject* parent) : QObject(parent) {
-    if (X11::qtConnection()) {
-        m_mechanism = Mechanism::X11Grab;
-        m_x11 = new X11KeyGrab(this);
-        connect(m_x11, &X11KeyGrab::pressed, this, [this](std::uint8_t keycode) {
-            for (Key key : allKeys) {
-                if (x11Keycode(key) == keycode)
-                    pressed(key);
-            }
-        });
-    } else if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        usePortal(QDBusConnection::sessionBus());
+HotKeys::Session HotKeys::Session::current() {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    Session s;
+    s.x11 = X11::qtConnection() != nullptr;
+    s.qtWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    s.waylandDisplay = env.value(QStringLiteral("WAYLAND_DISPLAY"));
+    s.sessionType = env.value(QStringLiteral("XDG_SESSION_TYPE"));
+    s.currentDesktop = env.value(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    return s;
+}
+
+bool HotKeys::Session::isWayland() const {
+    return qtWayland || !waylandDisplay.isEmpty() ||
+           sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+}
+
+bool HotKeys::Session::isGnome() const {
+    // A list like "ubuntu:GNOME" or "GNOME-Classic:GNOME".
+    const QStringList names = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return std::any_of(names.cbegin(), names.cend(), [](const QString& name) {
+        return name.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0;
+    });
+}
+
+HotKeys::Setup HotKeys::Setup::current() {
+    Setup setup;
+    setup.session = Session::current();
+    setup.appId = QString::fromLatin1(BuildConfig::appId);
+    setup.program = QCoreApplication::applicationFilePath();
+    return setup;
+}
+
+HotKeys::Mechanism HotKeys::choose(const Session& session, bool portalHasShortcuts) {
+    if (!session.x11 && !session.qtWayland)
+        return Mechanism::None;
+    // Under Xwayland a grab only hears keys while one of our windows has the focus.
+    if (!session.isWayland())
+        return Mechanism::X11Grab;
+    if (!portalHasShortcuts && session.isGnome())
+        return Mechanism::GnomeShortcuts;
+    return Mechanism::Portal;
+}
+
+HotKeys::HotKeys(QObject* parent) : HotKeys(Setup::current(), parent) {}
+
+HotKeys::HotKeys(const Setup& setup, QObject* parent)
+    : QObject(parent), m_appId(setup.appId), m_program(setup.program),
+      m_schemaDirectory(setup.schemaDirectory) {
+    switch (choose(setup.session, true)) {
+    case Mechanism::X11Grab:
+        useX11();
+        break;
+    case Mechanism::Portal:
+    case Mechanism::GnomeShortcuts:
+        // Whether the portal has global shortcuts is known once it answers.
+        usePortal(setup.portalBus);
+        m_gnomeFallback = choose(setup.session, false) == Mechanism::GnomeShortcuts;
+        break;
+    case Mechanism::None:
+        break;
     }
+    m_shownMechanism = m_mechanism;
 }
 
 HotKeys::HotKeys(const QDBusConnection& portalBus, QObject* parent) : QObject(parent) {
     usePortal(portalBus);
+    m_shownMechanism = m_mechanism;
 }
 
 HotKeys::~HotKeys() = default;
+
+void HotKeys::useX11() {
+    m_mechanism = Mechanism::X11Grab;
+    m_x11 = new X11KeyGrab(this);
+    connect(m_x11, &X11KeyGrab::pressed, this, [this](std::uint8_t keycode) {
+        for (Key key : allKeys) {
+            if (x11Keycode(key) == keycode)
+                pressed(key);
+        }
+    });
+}
 
 void HotKeys::usePortal(const QDBusConnection& bus) {
     m_mechanism = Mechanism::Portal;
@@ -73,6 +138,17 @@ void HotKeys::usePortal(const QDBusConnection& bus) {
                 pressed(key);
         }
     });
+}
+
+void HotKeys::useGnome() {
+    m_mechanism = Mechanism::GnomeShortcuts;
+    if (m_portal) {
+        m_portal->disconnect(this);
+        m_portal->close();
+        m_portal->deleteLater();
+        m_portal = nullptr;
+    }
+    m_gnome = std::make_unique<GnomeShortcuts>(m_appId, m_program, m_schemaDirectory);
 }
 
 QString HotKeys::keyName(Key key) {
@@ -100,26 +176,28 @@ std::uint8_t HotKeys::x11Keycode(Key key) {
     return 0;
 }
 
+QString HotKeys::gnomeBinding(Key key) {
+    return QStringLiteral("0x%1").arg(x11Keycode(key), 0, 16);
+}
+
 bool HotKeys::isActive(Key key) const {
     return m_active.contains(keyName(key));
 }
 
 void HotKeys::registerKey(Key key, quint32 id, std::function<void()> action,
-                          const QString& description) {
+                          const QString& description, const QString& actionName) {
     m_actions.insert(id, std::move(action));
     m_entries.removeIf([key](const Entry& e) { return e.key == key; });
-    m_entries.append({key, id, description, Status::Pending});
+    m_entries.append({key, id, description, actionName, Status::Pending});
     Entry& entry = m_entries.last();
     switch (m_mechanism) {
     case Mechanism::X11Grab:
         grabX11(entry);
         break;
     case Mechanism::Portal:
-        // One session for all the keys registered in a row.
-        if (!m_bindQueued) {
-            m_bindQueued = true;
-            QMetaObject::invokeMethod(this, &HotKeys::bindPortal, Qt::QueuedConnection);
-        }
+    case Mechanism::GnomeShortcuts:
+        // One session, or one write, for all the keys registered in a row.
+        queueBind();
         break;
     case Mechanism::None:
         entry.status = Status::Unavailable;
@@ -136,7 +214,33 @@ void HotKeys::unregisterAll() {
     m_actions.clear();
     if (m_portal)
         m_portal->close();
+    if (m_gnome) {
+        // Unless keys come again in this pass, ours leave GNOME's list.
+        m_gnomeRemove = true;
+        queueBind();
+    }
     update();
+}
+
+void HotKeys::allowDesktopShortcuts() {
+    m_desktopAllowed = true;
+    if (m_gnome && !m_entries.isEmpty())
+        queueBind();
+}
+
+void HotKeys::queueBind() {
+    if (m_bindQueued)
+        return;
+    m_bindQueued = true;
+    QMetaObject::invokeMethod(this, &HotKeys::bind, Qt::QueuedConnection);
+}
+
+void HotKeys::bind() {
+    m_bindQueued = false;
+    if (m_mechanism == Mechanism::GnomeShortcuts)
+        bindGnome();
+    else if (m_mechanism == Mechanism::Portal)
+        bindPortal();
 }
 
 void HotKeys::grabX11(Entry& entry) {
@@ -166,7 +270,6 @@ void HotKeys::report(Key key, const char* what) {
 }
 
 void HotKeys::bindPortal() {
-    m_bindQueued = false;
     QList<PortalShortcuts::Shortcut> shortcuts;
     for (Entry& e : m_entries) {
         e.status = Status::Pending;
@@ -180,8 +283,68 @@ void HotKeys::bindPortal() {
     update();
 }
 
+void HotKeys::bindGnome() {
+    m_removeProblem.clear();
+    if (m_entries.isEmpty()) {
+        if (m_gnomeRemove && !m_gnome->remove())
+            m_removeProblem = m_gnome->problem();
+        m_gnomeRemove = false;
+        update();
+        return;
+    }
+    m_gnomeRemove = false;
+    const auto setAll = [this](Status status, Problem problem) {
+        for (Entry& e : m_entries) {
+            e.status = e.actionName.isEmpty() ? Status::Unavailable : status;
+            e.problem = e.actionName.isEmpty() ? Problem::NoDesktopSupport : problem;
+        }
+    };
+    if (!m_gnome->isAvailable()) {
+        setAll(Status::Unavailable, Problem::NoDesktopSupport);
+        reportDesktop(m_gnome->problem());
+    } else if (!m_desktopAllowed && m_gnome->ourPaths().isEmpty()) {
+        // Never into the user's shortcuts unasked; entries from an earlier run are
+        // that word given before.
+        setAll(Status::Unavailable, Problem::NotAdded);
+    } else {
+        QList<GnomeShortcuts::Shortcut> shortcuts;
+        for (const Entry& e : std::as_const(m_entries)) {
+            if (e.actionName.isEmpty())
+                continue;
+            shortcuts.append({portalId(e.key),
+                              e.description.isEmpty() ? QStringLiteral("Tiklo ") + keyName(e.key)
+                                                      : e.description,
+                              e.actionName, gnomeBinding(e.key)});
+        }
+        if (m_gnome->add(shortcuts)) {
+            setAll(Status::Active, Problem::None);
+        } else {
+            setAll(Status::Unavailable, Problem::Refused);
+            reportDesktop(m_gnome->problem());
+        }
+    }
+    update();
+}
+
+void HotKeys::reportDesktop(const QString& problem) {
+    if (m_reportedDesktop)
+        return;
+    m_reportedDesktop = true;
+    std::fprintf(stderr,
+                 "tiklo: the pad keys are not global keys here (%s); bind F17, F18 and F19 "
+                 "to Tiklo's commands in the desktop's keyboard settings\n",
+                 qPrintable(problem));
+}
+
 void HotKeys::portalChanged() {
     const PortalShortcuts::State state = m_portal->state();
+    if (state == PortalShortcuts::State::Unavailable && m_gnomeFallback) {
+        // GNOME without global shortcuts in its portal (GNOME 43): its own list instead.
+        useGnome();
+        queueBind();
+        update();
+        return;
+    }
     const QStringList bound = m_portal->boundIds();
     for (Entry& e : m_entries) {
         switch (state) {
@@ -206,13 +369,8 @@ void HotKeys::portalChanged() {
     }
     const bool failed =
         state == PortalShortcuts::State::Unavailable || state == PortalShortcuts::State::Refused;
-    if (failed && !m_entries.isEmpty() && !m_reportedDesktop) {
-        m_reportedDesktop = true;
-        std::fprintf(stderr,
-                     "tiklo: the pad keys are not global keys here (%s); bind F17, F18 and F19 "
-                     "to Tiklo's commands in the desktop's keyboard settings\n",
-                     qPrintable(m_portal->problem()));
-    }
+    if (failed && !m_entries.isEmpty())
+        reportDesktop(m_portal->problem());
     update();
 }
 
@@ -240,6 +398,7 @@ void HotKeys::update() {
     QStringList unavailable;
     QStringList taken;
     QStringList refused;
+    QStringList waiting;
     Problem problem = Problem::None;
     for (const Entry& e : std::as_const(m_entries)) {
         if (e.status == Status::Active)
@@ -253,8 +412,14 @@ void HotKeys::update() {
             taken << keyName(e.key);
         if (e.problem == Problem::Refused)
             refused << keyName(e.key);
+        if (e.problem == Problem::NotAdded)
+            waiting << keyName(e.key);
     }
     QString text;
+    if (m_entries.isEmpty() && !m_removeProblem.isEmpty()) {
+        problem = Problem::Refused;
+        text = m_removeProblem;
+    }
     switch (problem) {
     case Problem::None:
         break;
@@ -263,11 +428,25 @@ void HotKeys::update() {
         text = tr("%1 is taken by another program", "", int(taken.size())).arg(listed(taken));
         break;
     case Problem::NoDesktopSupport:
-        //: Why pad keys don't work
-        text = m_portal ? m_portal->problem() : tr("this session is neither X11 nor Wayland");
+        if (m_gnome && !m_gnome->problem().isEmpty())
+            text = m_gnome->problem();
+        else if (m_gnome)
+            //: Why pad keys don't work
+            text = tr("GNOME's keyboard shortcuts can't run this key");
+        else
+            //: Why pad keys don't work
+            text = m_portal ? m_portal->problem() : tr("this session is neither X11 nor Wayland");
+        break;
+    case Problem::NotAdded:
+        //: Under the pad keys' switch, while it shows off. %1 lists key names like
+        //: “F17, F18 and F19”
+        text = tr("Turn the keys on to add %1 to GNOME's keyboard shortcuts").arg(listed(waiting));
         break;
     case Problem::Refused:
-        if (m_portal && !m_portal->problem().isEmpty())
+        if (m_gnome) {
+            if (text.isEmpty())
+                text = m_gnome->problem();
+        } else if (m_portal && !m_portal->problem().isEmpty())
             text = m_portal->problem();
         else if (m_portal)
             //: Why pad keys don't work. %1 lists key names like “F17 and F18”
@@ -277,12 +456,21 @@ void HotKeys::update() {
             text = tr("the X server refused %1").arg(listed(refused));
         break;
     }
+    QString note;
+    if (m_mechanism == Mechanism::GnomeShortcuts && problem == Problem::None && !active.isEmpty())
+        //: Under the pad keys' switch. %1 lists key names like “F17, F18 and F19”;
+        //: “Settings › Keyboard › Custom Shortcuts” is where GNOME's own settings show them
+        note = tr("Tiklo added %1 to GNOME's keyboard shortcuts (Settings › Keyboard › Custom "
+                  "Shortcuts), where each runs Tiklo")
+                   .arg(listed(active));
     if (active == m_active && unavailable == m_unavailable && problem == m_problem &&
-        text == m_problemText)
+        text == m_problemText && note == m_note && m_mechanism == m_shownMechanism)
         return;
     m_active = active;
     m_unavailable = unavailable;
     m_problem = problem;
     m_problemText = text;
+    m_note = note;
+    m_shownMechanism = m_mechanism;
     emit keysChanged();
 }

@@ -71,6 +71,15 @@ void SettingsModel::setPadKeysHint(const QString& hint) {
     emit padKeysHintChanged();
 }
 
+void SettingsModel::setPadKeysWaiting(bool waiting) {
+    if (waiting == m_padKeysWaiting)
+        return;
+    const bool shown = padKeys();
+    m_padKeysWaiting = waiting;
+    if (padKeys() != shown)
+        emit padKeysChanged();
+}
+
 void SettingsModel::setKeyringAvailable(bool available) {
     if (available == m_keyringAvailable)
         return;
@@ -218,6 +227,8 @@ void SettingsModel::setPadDisplay(bool on) {
 }
 
 void SettingsModel::setPadKeys(bool on) {
+    if (on && !padKeys())
+        emit padKeysConfirmed();
     setBool(m_padKeys, on, Prefs::padKeys, &SettingsModel::padKeysChanged);
 }
 

@@ -58,7 +58,8 @@ class SettingsModel : public QObject {
     // What the token card says: how to get a token, where it is kept, or that it
     // cannot be kept without a keyring.
     Q_PROPERTY(QString tokenDescription READ tokenDescription NOTIFY tokenStateChanged)
-    // How to get the pad's keys where the app cannot take them itself; empty when it can.
+    // How to get the pad's keys where the app cannot take them itself, or where they
+    // went (GNOME's keyboard shortcuts); empty when there is nothing to say.
     Q_PROPERTY(QString padKeysHint READ padKeysHint NOTIFY padKeysHintChanged)
     // Away from the desk: minutes away before asking (0: never), and the reminder.
     Q_PROPERTY(int awayMinutes READ awayMinutes WRITE setAwayMinutes NOTIFY awayMinutesChanged)
@@ -104,7 +105,9 @@ public:
     void setConfirmStop(bool on);
     bool padDisplay() const { return m_padDisplay; }
     void setPadDisplay(bool on);
-    bool padKeys() const { return m_padKeys; }
+    // Off while the keys wait for the user's word (GNOME's shortcuts are added only
+    // when the user turns this on), whatever the option says.
+    bool padKeys() const { return m_padKeys && !m_padKeysWaiting; }
     void setPadKeys(bool on);
     QString floatingStyle() const { return m_floatingStyle; }
     void setFloatingStyle(const QString& raw);
@@ -134,6 +137,9 @@ public:
     QString tokenDescription() const;
     QString padKeysHint() const { return m_padKeysHint; }
     void setPadKeysHint(const QString& hint);
+    // Whether the keys wait for the user to turn them on before going into the
+    // desktop's own shortcuts.
+    void setPadKeysWaiting(bool waiting);
     // Whether a secret store (the Secret Service) can keep the token.
     void setKeyringAvailable(bool available);
     static QString version();
@@ -170,6 +176,9 @@ signals:
     void launchAtLoginChanged();
     void tokenStateChanged();
     void padKeysHintChanged();
+    // The user turned the pad keys on: their word that the keys may go into the
+    // desktop's own shortcuts.
+    void padKeysConfirmed();
     void awayMinutesChanged();
     void clockInReminderChanged();
     void idleHintChanged();
@@ -210,6 +219,7 @@ private:
     bool m_launchAtLogin = false;
     bool m_isSyncingLogin = false;
     QString m_padKeysHint;
+    bool m_padKeysWaiting = false;
     int m_awayMinutes = 15;
     bool m_clockInReminder = true;
     QString m_idleHint;

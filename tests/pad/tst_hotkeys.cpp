@@ -2,17 +2,25 @@
 // XTest from a connection of the test's own, which also plays another program that
 // holds a key. Held keys are played with crafted events handed to the application's
 // native event filters, since the server never repeats XTest keys.
+// Which mechanism a session gets, and the turn from the portal to GNOME's custom
+// shortcuts: with no portal on a dbus-daemon of the test's own, against the real
+// GSettings schemas and dconf (its service on that bus, its database in a temporary
+// XDG_CONFIG_HOME).
 #include "HotKeyTesting.h"
+#include "PrivateBus.h"
 #include "XTestClient.h"
 #include "pad/HotKeys.h"
+#include "platform/GnomeShortcuts.h"
 #include "platform/X11.h"
 #include "platform/X11KeyGrab.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
@@ -20,6 +28,11 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
 
 namespace {
 
@@ -44,9 +57,47 @@ private:
 };
 
 void registerAll(HotKeys& keys, Runs& runs) {
-    keys.registerKey(HotKeys::Key::F17, 1, runs.action(1));
-    keys.registerKey(HotKeys::Key::F18, 2, runs.action(2));
-    keys.registerKey(HotKeys::Key::F19, 3, runs.action(3));
+    keys.registerKey(HotKeys::Key::F17, 1, runs.action(1), {}, QStringLiteral("toggle"));
+    keys.registerKey(HotKeys::Key::F18, 2, runs.action(2), {}, QStringLiteral("stop"));
+    keys.registerKey(HotKeys::Key::F19, 3, runs.action(3), {}, QStringLiteral("toggle-floating"));
+}
+
+// Qt on Xwayland in GNOME's Wayland session.
+HotKeys::Session xwaylandGnome() {
+    HotKeys::Session s;
+    s.x11 = true;
+    s.waylandDisplay = QStringLiteral("wayland-0");
+    s.sessionType = QStringLiteral("wayland");
+    s.currentDesktop = QStringLiteral("GNOME");
+    return s;
+}
+
+const QString testAppId = QStringLiteral("app.tiklo.HotKeysTest");
+
+// An entry's command and binding as GNOME's settings daemon reads them.
+std::pair<QString, QString> gnomeEntry(const QString& path) {
+    GSettings* s = g_settings_new_with_path(GnomeShortcuts::entrySchema, path.toUtf8().constData());
+    const auto get = [s](const char* key) {
+        gchar* v = g_settings_get_string(s, key);
+        const QString text = QString::fromUtf8(v);
+        g_free(v);
+        return text;
+    };
+    std::pair<QString, QString> entry{get("command"), get("binding")};
+    g_object_unref(s);
+    return entry;
+}
+
+QStringList parsedCommand(const QString& command) {
+    gint argc = 0;
+    gchar** argv = nullptr;
+    if (!g_shell_parse_argv(command.toUtf8().constData(), &argc, &argv, nullptr))
+        return {};
+    QStringList out;
+    for (int i = 0; i < argc; ++i)
+        out << QString::fromUtf8(argv[i]);
+    g_strfreev(argv);
+    return out;
 }
 
 // A key event as the server would send it to the root, handed to the application's
@@ -73,6 +124,18 @@ class TestHotKeys : public QObject {
     Q_OBJECT
 private:
     OtherClient other;
+    std::unique_ptr<PrivateBus> m_bus;
+
+    HotKeys::Setup gnomeSetup(const QString& schemaDirectory = {}) {
+        HotKeys::Setup setup;
+        setup.session = xwaylandGnome();
+        setup.portalBus = m_bus->connection(); // no portal runs there
+        setup.appId = testAppId;
+        setup.program = QStringLiteral("/opt/Tiklo Test/bin/tiklo");
+        setup.schemaDirectory = schemaDirectory;
+        return setup;
+    }
+    static QStringList ourGnomeEntries() { return GnomeShortcuts(testAppId, {}).ourPaths(); }
 
     // Presses F19 and waits for its action, so everything typed before has been
     // handled: the runs before it are all there will be.
@@ -90,6 +153,19 @@ private slots:
         QVERIFY2(xtest, "the X server has no XTest");
         free(xtest);
         QVERIFY(other.keycodeOf(numLockSym) != 0);
+        m_bus = std::make_unique<PrivateBus>();
+        QVERIFY(m_bus->isRunning());
+        // Before GLib's first look at the session bus: dconf writes through it.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
+    }
+
+    void cleanupTestCase() {
+        // GLib's shared bus connection ends the process when its bus goes.
+        if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_set_exit_on_close(bus, FALSE);
+            g_object_unref(bus);
+        }
+        m_bus.reset();
     }
 
     void cleanup() {
@@ -386,7 +462,186 @@ private slots:
         settle(runs);
         QCOMPARE(runs.ids, QList<quint32>{7});
     }
+    void theMechanismFollowsTheSession_data() {
+        QTest::addColumn<bool>("x11");
+        QTest::addColumn<bool>("qtWayland");
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<bool>("portalHasShortcuts");
+        QTest::addColumn<HotKeys::Mechanism>("mechanism");
+        using M = HotKeys::Mechanism;
+        const QString wl = QStringLiteral("wayland-0");
+        const QString wayland = QStringLiteral("wayland");
+        const QString x11 = QStringLiteral("x11");
+        const QString gnome = QStringLiteral("GNOME");
+        QTest::newRow("X11 session, GNOME")
+            << true << false << "" << x11 << gnome << false << M::X11Grab;
+        QTest::newRow("X11 session, GNOME, a portal with shortcuts")
+            << true << false << "" << x11 << gnome << true << M::X11Grab;
+        QTest::newRow("X server without session variables") << true << false << ""
+                                                            << ""
+                                                            << "" << false << M::X11Grab;
+        QTest::newRow("Xwayland on GNOME 43")
+            << true << false << wl << wayland << gnome << false << M::GnomeShortcuts;
+        QTest::newRow("Xwayland on Ubuntu's GNOME")
+            << true << false << wl << wayland << "ubuntu:GNOME" << false << M::GnomeShortcuts;
+        QTest::newRow("Xwayland on GNOME Classic")
+            << true << false << wl << wayland << "GNOME-Classic:GNOME" << false
+            << M::GnomeShortcuts;
+        QTest::newRow("Xwayland on GNOME, only the session type says Wayland")
+            << true << false << "" << wayland << gnome << false << M::GnomeShortcuts;
+        QTest::newRow("Xwayland on GNOME, only WAYLAND_DISPLAY says Wayland")
+            << true << false << wl << ""
+            << "gnome" << false << M::GnomeShortcuts;
+        QTest::newRow("Xwayland on a GNOME whose portal has shortcuts")
+            << true << false << wl << wayland << gnome << true << M::Portal;
+        QTest::newRow("Xwayland on KDE")
+            << true << false << wl << wayland << "KDE" << true << M::Portal;
+        QTest::newRow("Xwayland on sway, no portal shortcuts")
+            << true << false << wl << wayland << "sway" << false << M::Portal;
+        QTest::newRow("a desktop whose name only starts with GNOME")
+            << true << false << wl << wayland << "GNOMEish" << false << M::Portal;
+        QTest::newRow("Qt on Wayland, GNOME 43")
+            << false << true << wl << wayland << gnome << false << M::GnomeShortcuts;
+        QTest::newRow("Qt on Wayland, KDE")
+            << false << true << wl << wayland << "KDE" << true << M::Portal;
+        QTest::newRow("Qt on Wayland, GNOME with portal shortcuts")
+            << false << true << wl << wayland << gnome << true << M::Portal;
+        QTest::newRow("offscreen in GNOME's Wayland session")
+            << false << false << wl << wayland << gnome << false << M::None;
+    }
+    void theMechanismFollowsTheSession() {
+        QFETCH(bool, x11);
+        QFETCH(bool, qtWayland);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(QString, sessionType);
+        QFETCH(QString, desktop);
+        QFETCH(bool, portalHasShortcuts);
+        QFETCH(HotKeys::Mechanism, mechanism);
+        HotKeys::Session session{x11, qtWayland, waylandDisplay, sessionType, desktop};
+        QCOMPARE(HotKeys::choose(session, portalHasShortcuts), mechanism);
+    }
+
+    // GNOME 43 under Xwayland: no grabs, the portal first, then GNOME's own list, into
+    // which nothing goes before the user's word.
+    void gnomeWithoutPortalShortcutsGetsCustomShortcuts() {
+        QVERIFY(ourGnomeEntries().isEmpty());
+        Runs runs;
+        {
+            HotKeys keys(gnomeSetup());
+            QCOMPARE(keys.mechanism(), HotKeys::Mechanism::Portal);
+            registerAll(keys, runs);
+            QTRY_COMPARE(keys.mechanism(), HotKeys::Mechanism::GnomeShortcuts);
+            QTRY_COMPARE(keys.problem(), HotKeys::Problem::NotAdded);
+            QCOMPARE(keys.problemText(),
+                     QStringLiteral("Turn the keys on to add F17, F18 and F19 to GNOME's keyboard "
+                                    "shortcuts"));
+            QCOMPARE(keys.unavailableKeys(), QStringList({"F17", "F18", "F19"}));
+            QVERIFY(keys.note().isEmpty());
+            QVERIFY(ourGnomeEntries().isEmpty());
+            // No grab either: a key typed on the X server does nothing.
+            for (std::uint8_t code : {F17, F18, F19}) {
+                QVERIFY(other.grab(code, 0));
+                other.ungrab(code, 0);
+            }
+
+            keys.allowDesktopShortcuts();
+            QTRY_COMPARE(keys.activeKeys(), QStringList({"F17", "F18", "F19"}));
+            QCOMPARE(keys.problem(), HotKeys::Problem::None);
+            QVERIFY(keys.problemText().isEmpty());
+            QCOMPARE(keys.note(),
+                     QStringLiteral("Tiklo added F17, F18 and F19 to GNOME's keyboard shortcuts "
+                                    "(Settings › Keyboard › Custom Shortcuts), where each runs "
+                                    "Tiklo"));
+            const QString base = QString::fromLatin1(GnomeShortcuts::entriesPath) + testAppId;
+            QCOMPARE(ourGnomeEntries(),
+                     QStringList({base + "-f17/", base + "-f18/", base + "-f19/"}));
+            // Each by its key code, running the program with the key's action.
+            const QStringList actions{"toggle", "stop", "toggle-floating"};
+            const QStringList codes{"0xc3", "0xc4", "0xc5"};
+            for (int i = 0; i < 3; ++i) {
+                const auto [command, binding] = gnomeEntry(ourGnomeEntries().at(i));
+                QCOMPARE(binding, codes.at(i));
+                QCOMPARE(parsedCommand(command),
+                         QStringList({"/opt/Tiklo Test/bin/tiklo", "--action", actions.at(i)}));
+            }
+        }
+        {
+            // A later run finds them: the word given before, so they stay and are refreshed.
+            HotKeys keys(gnomeSetup());
+            registerAll(keys, runs);
+            QTRY_COMPARE(keys.activeKeys(), QStringList({"F17", "F18", "F19"}));
+            QCOMPARE(ourGnomeEntries().size(), 3);
+
+            // Switched off: ours leave GNOME's list.
+            keys.unregisterAll();
+            QVERIFY(keys.activeKeys().isEmpty());
+            QTRY_VERIFY(ourGnomeEntries().isEmpty());
+            QCOMPARE(keys.problem(), HotKeys::Problem::None);
+            QVERIFY(keys.note().isEmpty());
+            // Not back without the user's word, once they are gone.
+            registerAll(keys, runs);
+            QTRY_COMPARE(keys.problem(), HotKeys::Problem::NotAdded);
+            QVERIFY(ourGnomeEntries().isEmpty());
+            // The user turns them on; off and on again in one pass adds them once.
+            keys.allowDesktopShortcuts();
+            keys.unregisterAll();
+            registerAll(keys, runs);
+            QTRY_COMPARE(keys.activeKeys(), QStringList({"F17", "F18", "F19"}));
+            QCOMPARE(ourGnomeEntries().size(), 3);
+            keys.unregisterAll();
+            QTRY_VERIFY(ourGnomeEntries().isEmpty());
+        }
+        QVERIFY(runs.ids.isEmpty());
+    }
+
+    void gnomeWithoutTheSchemasSaysSo() {
+        QTemporaryDir noSchemas;
+        HotKeys keys(gnomeSetup(noSchemas.path()));
+        Runs runs;
+        StderrCapture errors;
+        registerAll(keys, runs);
+        keys.allowDesktopShortcuts();
+        QTRY_COMPARE(keys.problem(), HotKeys::Problem::NoDesktopSupport);
+        QCOMPARE(keys.mechanism(), HotKeys::Mechanism::GnomeShortcuts);
+        QVERIFY2(keys.problemText().contains(QLatin1String(GnomeShortcuts::listSchema)),
+                 qPrintable(keys.problemText()));
+        QCOMPARE(keys.unavailableKeys(), QStringList({"F17", "F18", "F19"}));
+        QVERIFY(errors.text().contains("not global keys here"));
+    }
+
+    // Elsewhere a Wayland session without portal shortcuts keeps the portal's word.
+    void otherDesktopsWithoutPortalShortcutsSaySo() {
+        HotKeys::Setup setup = gnomeSetup();
+        setup.session.currentDesktop = QStringLiteral("sway");
+        HotKeys keys(setup);
+        Runs runs;
+        StderrCapture errors;
+        registerAll(keys, runs);
+        keys.allowDesktopShortcuts();
+        QTRY_COMPARE(keys.problem(), HotKeys::Problem::NoDesktopSupport);
+        QCOMPARE(keys.mechanism(), HotKeys::Mechanism::Portal);
+        QCOMPARE(keys.problemText(), QStringLiteral("no desktop portal runs"));
+        QVERIFY(ourGnomeEntries().isEmpty());
+    }
 };
 
-QTEST_MAIN(TestHotKeys)
+int main(int argc, char** argv) {
+    // Before GLib caches the folders: dconf's database and runtime files go here.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    QDir(home.path()).mkpath(QStringLiteral("config"));
+    QDir(home.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run"))));
+    qputenv("GSETTINGS_BACKEND", "dconf");
+    QApplication app(argc, argv);
+    TestHotKeys test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_hotkeys.moc"

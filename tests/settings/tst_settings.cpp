@@ -667,6 +667,40 @@ private slots:
         QCOMPARE(changed.count(), 2);
     }
 
+    // Where the keys go into the desktop's own shortcuts, the switch shows off until
+    // the user turns it on, whatever the option says; turning it on is their word
+    // (once), and the option is not written twice.
+    void padKeysWaitForTheUsersWord() {
+        QVERIFY(launch());
+        defaults().setValue(Prefs::padKeys, true);
+        QTRY_VERIFY(ui->checked(QStringLiteral("Keys")));
+        QSignalSpy shown(&model(), &SettingsModel::padKeysChanged);
+        QSignalSpy confirmed(&model(), &SettingsModel::padKeysConfirmed);
+        model().setPadKeysWaiting(true);
+        QVERIFY(!model().padKeys());
+        QTRY_VERIFY(!ui->checked(QStringLiteral("Keys")));
+        QCOMPARE(shown.count(), 1);
+        model().setPadKeysWaiting(true);
+        QCOMPARE(shown.count(), 1);
+
+        QSignalSpy changed(&defaults(), &UserDefaults::changed);
+        QVERIFY(ui->press(QStringLiteral("Keys")));
+        QCOMPARE(confirmed.count(), 1);
+        QVERIFY(defaults().boolValue(Prefs::padKeys));
+        QCOMPARE(writesOf(changed, Prefs::padKeys), 0);
+        // The app takes the word and stops waiting.
+        model().setPadKeysWaiting(false);
+        QVERIFY(model().padKeys());
+        QTRY_VERIFY(ui->checked(QStringLiteral("Keys")));
+
+        // Off (which takes the shortcuts away) and on again: the word again.
+        QVERIFY(ui->press(QStringLiteral("Keys")));
+        QVERIFY(!defaults().boolValue(Prefs::padKeys));
+        QVERIFY(ui->press(QStringLiteral("Keys")));
+        QCOMPARE(confirmed.count(), 2);
+        QVERIFY(defaults().boolValue(Prefs::padKeys));
+    }
+
     void aChangeElsewhereShowsInTheWindow_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("key");

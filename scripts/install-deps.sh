@@ -35,6 +35,11 @@ packages=(
   libwayland-dev wayland-protocols libxcb-sync-dev qt6-wayland plasma-wayland-protocols
   # real compositors for the idle-time tests: a headless GNOME (mutter) and KWin
   mutter kwin-wayland
+  # a whole GNOME Shell session for the surface tests (scripts/gnome-shell-session.sh):
+  # the shell with Xwayland, the AppIndicator extension that hosts tray items, dconf to
+  # enable it, gdbus for the script's readiness checks and xdpyinfo for Xwayland's
+  gnome-shell gnome-shell-extension-appindicator xwayland dconf-cli dconf-service
+  libglib2.0-bin x11-utils
   # packages and bundles: dpkg-shlibdeps for the .deb, checks of the launcher entry and the
   # AppStream data, zipinfo for the bundle zip
   dpkg-dev desktop-file-utils appstream unzip

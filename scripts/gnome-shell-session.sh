@@ -148,7 +148,9 @@ printf 'gnome-shell-session' | gnome-keyring-daemon --foreground --unlock --comp
   >"$work/keyring.env" 2>"$work/keyring.log" &
 keyring_pid=$!
 
-# Extensions on, no lock screen or welcome tour to get in the way.
+# Extensions on, no lock screen or welcome tour to get in the way, and no animations:
+# a window is shown (and gone) the moment the shell says so, for screenshots and clicks.
+# Notifications go to the list without a banner (as root the shell posts one at start).
 mkdir -p "$XDG_DATA_HOME/gnome-shell/extensions"
 # Without a display manager the shell has no lock screen and says so once, in a banner
 # over the top of the screen; the file it keeps for "said" makes it quiet.
@@ -159,6 +161,12 @@ dconf load / <<'INI'
 enabled-extensions=['ubuntu-appindicators@ubuntu.com', 'tiklo-test@tiklo.app']
 disable-user-extensions=false
 welcome-dialog-last-shown-version='99'
+
+[org/gnome/desktop/interface]
+enable-animations=false
+
+[org/gnome/desktop/notifications]
+show-banners=false
 
 [org/gnome/desktop/session]
 idle-delay=uint32 0

@@ -4,9 +4,11 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -130,6 +132,7 @@ ShellInfo GnomeShellProbe::info() {
     i.overview = flag(o, "overview");
     i.locked = flag(o, "locked");
     i.pointer = {o[QLatin1String("pointerX")].toInt(), o[QLatin1String("pointerY")].toInt()};
+    i.modifiers = uint(o[QLatin1String("modifiers")].toInteger());
     return i;
 }
 
@@ -168,7 +171,47 @@ bool GnomeShellProbe::ensureRemoteDesktop() {
         m_session.clear();
         return false;
     }
-    return true;
+    // The session's virtual devices join the seat a moment after Start, and what they
+    // send before is lost: nudge the pointer until it moves, then put it back.
+    const QPoint before = info().pointer;
+    const QPoint nudge(before.x() > 0 ? -1 : 1, 0);
+    QDeadlineTimer deadline(5000);
+    while (info().pointer == before) {
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("RemoteDesktop: the virtual pointer never moved"));
+        if (!callSession(QStringLiteral("NotifyPointerMotionRelative"),
+                         {double(nudge.x()), double(nudge.y())}))
+            return false;
+        QThread::msleep(20);
+    }
+    if (!moveTo(before))
+        return false;
+    // The keyboard likewise: Shift is held until the shell sees it, then let go.
+    constexpr uint leftShift = 42, shiftMask = 1;
+    deadline.setRemainingTime(5000);
+    bool held = false;
+    while (!held) {
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("RemoteDesktop: the virtual keyboard never arrived"));
+        if (!callSession(QStringLiteral("NotifyKeyboardKeycode"), {leftShift, true}))
+            return false;
+        QDeadlineTimer seen(300);
+        while (!(held = info().modifiers & shiftMask) && !seen.hasExpired())
+            QThread::msleep(5);
+        if (!callSession(QStringLiteral("NotifyKeyboardKeycode"), {leftShift, false}))
+            return false;
+    }
+    deadline.setRemainingTime(5000);
+    while (info().modifiers & shiftMask)
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("RemoteDesktop: Shift stays down"));
+        else
+            QThread::msleep(5);
+    // A Wayland client loses the first key after the shell set up the new keyboard;
+    // F24, which nothing binds, is that key.
+    constexpr uint f24 = 194;
+    return callSession(QStringLiteral("NotifyKeyboardKeycode"), {f24, true}) &&
+           callSession(QStringLiteral("NotifyKeyboardKeycode"), {f24, false});
 }
 
 bool GnomeShellProbe::callSession(const QString& member, const QVariantList& args) {
@@ -202,6 +245,10 @@ bool GnomeShellProbe::moveTo(QPoint to) {
         if (!callSession(QStringLiteral("NotifyPointerMotionRelative"),
                          {double(delta.x()), double(delta.y())}))
             return false;
+        // The motion reaches the seat a moment later; read it once it has.
+        QDeadlineTimer settled(2000);
+        while (info().pointer == at && !settled.hasExpired())
+            QThread::msleep(5);
     }
     const QPoint at = info().pointer;
     return at == to || fail(QStringLiteral("the pointer stopped at %1,%2, not %3,%4")

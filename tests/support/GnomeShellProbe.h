@@ -54,6 +54,7 @@ struct ShellInfo {
     bool overview = false;
     bool locked = false;
     QPoint pointer;
+    uint modifiers = 0; // Clutter's mask: Shift is 1
 };
 
 class GnomeShellProbe {

@@ -82,7 +82,7 @@ class Probe {
     }
 
     Info() {
-        const [px, py] = global.get_pointer();
+        const [px, py, mods] = global.get_pointer();
         return JSON.stringify({
             display: GLib.getenv('DISPLAY') ?? '',
             waylandDisplay: GLib.getenv('WAYLAND_DISPLAY') ?? '',
@@ -93,6 +93,7 @@ class Probe {
             locked: Main.sessionMode.isLocked,
             xauthority: GLib.getenv('XAUTHORITY') ?? '',
             pointerX: px, pointerY: py,
+            modifiers: mods,
         });
     }
 }

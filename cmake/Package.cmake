@@ -67,7 +67,11 @@ set(TIKLO_RUNTIME_DEPENDS
   qml6-module-qtquick-layouts
   qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript
-  libsecret-1-0)
+  libsecret-1-0
+  # In a Wayland session: Qt's Wayland platform where the compositor hosts the
+  # floating timer, else Xwayland, where it stays above and in its place.
+  qt6-wayland
+  xwayland)
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${TIKLO_RUNTIME_DEPENDS})
 # A Secret Service to keep the token in: Tiklo runs without one, but then asks for
 # the token at every start.

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Translations.h"
 #include "platform/AppInstance.h"
+#include "platform/DisplayPlatform.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -72,7 +73,12 @@ int main(int argc, char* argv[]) {
         return answer(CommandLine::parse(arguments));
     }
 
-    QApplication app(argc, argv);
+    // Chosen before Qt starts: the window system can't change later.
+    DisplayPlatform::Arguments qtArguments(
+        argc, argv,
+        DisplayPlatform::choose(DisplayPlatform::sessionFromEnvironment(argc, argv),
+                                &DisplayPlatform::probeCompositor));
+    QApplication app(qtArguments.argc(), qtArguments.argv());
     Translations::install(app);
     bool atLogin = line.atLogin();
     if (line.mode() == CommandLine::Mode::error) {

@@ -4,16 +4,21 @@
 #include "wayland/ext-idle-notify-v1-client-protocol.h"
 
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <cstring>
+#include <memory>
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 
 struct IdleWayland::Connection {
-    wl_display* display = nullptr; // Qt's
+    wl_display* display = nullptr; // Qt's, or ours where Qt runs elsewhere
+    bool own = false;
+    std::unique_ptr<QSocketNotifier> readable; // ours only: Qt dispatches its own
     wl_seat* seat = nullptr;
     ext_idle_notifier_v1* notifier = nullptr;
 
     ~Connection() {
+        readable.reset();
         if (notifier)
             ext_idle_notifier_v1_destroy(notifier);
         if (seat) {
@@ -22,7 +27,9 @@ struct IdleWayland::Connection {
             else
                 wl_seat_destroy(seat);
         }
-        if (display)
+        if (display && own)
+            wl_display_disconnect(display);
+        else if (display)
             wl_display_flush(display);
     }
 };
@@ -72,19 +79,26 @@ constexpr wl_registry_listener registryListener{&onGlobal, &onGlobalRemove};
 } // namespace
 
 std::unique_ptr<IdleWayland> IdleWayland::create(TimeSource& time, QObject* parent) {
+    auto d = std::make_unique<Connection>();
     // Checked, not cast: a plain QCoreApplication has no platform at all.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
-        !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return nullptr;
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    auto* display = static_cast<wl_display*>(
-        native ? native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")) : nullptr);
-    if (!display)
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        d->display = static_cast<wl_display*>(
+            native ? native->nativeResourceForIntegration(QByteArrayLiteral("wl_display"))
+                   : nullptr);
+    } else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        // Qt runs through Xwayland (or offscreen) in a Wayland session: the X server's
+        // idle time sees none of the input to Wayland windows, the compositor's does.
+        d->display = wl_display_connect(nullptr);
+        d->own = d->display != nullptr;
+    }
+    if (!d->display)
         return nullptr;
 
     // The globals are read on a queue of our own, so none of Qt's events is
     // dispatched from here; what is bound then moves to the default queue.
-    auto d = std::make_unique<Connection>();
+    wl_display* display = d->display;
     wl_event_queue* queue = wl_display_create_queue(display);
     auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
@@ -100,9 +114,18 @@ std::unique_ptr<IdleWayland> IdleWayland::create(TimeSource& time, QObject* pare
             wl_proxy_set_queue(static_cast<wl_proxy*>(bound), nullptr);
     }
     wl_event_queue_destroy(queue);
-    d->display = display;
     if (!answered || !d->seat || !d->notifier)
         return nullptr;
+    if (d->own) {
+        d->readable =
+            std::make_unique<QSocketNotifier>(wl_display_get_fd(display), QSocketNotifier::Read);
+        QObject::connect(d->readable.get(), &QSocketNotifier::activated, d->readable.get(),
+                         [display, notifier = d->readable.get()] {
+                             // A compositor gone leaves nothing to hear.
+                             if (wl_display_dispatch(display) < 0)
+                                 notifier->setEnabled(false);
+                         });
+    }
     return std::unique_ptr<IdleWayland>(new IdleWayland(time, std::move(d), parent));
 }
 

@@ -7,15 +7,15 @@
 class TimeSource;
 
 // The compositor's ext-idle-notify-v1 (KWin, sway, Hyprland, niri), on Qt's own
-// Wayland connection: a notification at the threshold (idled, then resumed at the
-// next input), and for "the next input" alone a notification of a millisecond,
-// which idles at once and resumes at the next input. Only where the application
-// runs on Wayland and the compositor offers the global. Its events come on the
-// connection's default queue, which Qt dispatches on the main thread.
+// Wayland connection, or on one of our own where Qt runs through Xwayland: a notification at the
+// threshold (idled, then resumed at the next input), and for "the next input" alone a notification
+// of a millisecond, which idles at once and resumes at the next input. Only in a Wayland session
+// whose compositor offers the global. Its events come on the connection's default queue, which Qt
+// dispatches on the main thread (ours: a socket notifier there).
 class IdleWayland final : public IdleSource {
     Q_OBJECT
 public:
-    // Null off Wayland or without the global (or a seat).
+    // Null outside a Wayland session or without the global (or a seat).
     static std::unique_ptr<IdleWayland> create(TimeSource& time, QObject* parent = nullptr);
     ~IdleWayland() override;
 

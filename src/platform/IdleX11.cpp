@@ -84,9 +84,9 @@ struct IdleX11::Connection {
 };
 
 std::unique_ptr<IdleX11> IdleX11::create(TimeSource& time, QObject* parent) {
-    // Only where Qt itself runs on X11: an offscreen or Wayland session's DISPLAY
-    // (Xwayland) sees none of the user's input.
-    if (!X11::qtConnection())
+    // Only where Qt itself runs on X11, and not through Xwayland: an offscreen or
+    // Wayland session's DISPLAY sees none of the input to Wayland windows.
+    if (!X11::qtConnection() || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return nullptr;
     const QByteArray display = qgetenv("DISPLAY");
     auto d = std::make_unique<Connection>();

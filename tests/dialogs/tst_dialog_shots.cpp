@@ -95,9 +95,15 @@ private slots:
         tool.setProcessChannelMode(QProcess::MergedChannels);
         tool.start(QStringLiteral(DIALOG_SHOTS), {QStringLiteral("--all"), shots.path()});
         QVERIFY(tool.waitForFinished(170000));
-        const QByteArray output = tool.readAll();
+        // Its own complaints, which Qt's warnings would crowd out of the message.
+        QByteArrayList said;
+        for (const QByteArray& line : tool.readAll().split('\n')) {
+            if (line.startsWith("dialog-shots:") || line.contains("ERROR") ||
+                line.contains("Sanitizer"))
+                said << line;
+        }
         QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
-                 output.constData());
+                 said.join('\n').right(3000).constData());
 
         const QDir single(shots.filePath(QStringLiteral("100")));
         const QDir twice(shots.filePath(QStringLiteral("200")));

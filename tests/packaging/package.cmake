@@ -54,7 +54,8 @@ endfunction()
 foreach(package IN ITEMS
     libqt6core6 libqt6gui6 libqt6quick6 libqt6keychain1 libc6
     qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-layouts
-    qml6-module-qtquick-templates qml6-module-qtqml-workerscript libsecret-1-0)
+    qml6-module-qtquick-templates qml6-module-qtqml-workerscript libsecret-1-0
+    qt6-wayland xwayland)
   expect_in(depends_list ${package})
 endforeach()
 field(Recommends recommends)

@@ -3,9 +3,11 @@
 // (ResetIdletime, which MUTTER_DEBUG_RESET_IDLETIME allows) in place of input.
 // Watches fire after real time, so thresholds are under a second. logind is a
 // stand-in on another private bus (IdleStandIns.h), for the lock.
+#include "EnvironmentGuard.h"
 #include "IdleStandIns.h"
 #include "ManualTimeSource.h"
 #include "PrivateBus.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/IdleMonitor.h"
 
 #include <QDBusConnectionInterface>
@@ -132,6 +134,16 @@ private slots:
         QFile::setPermissions(runtime->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ExeOwner);
         startMutter();
+    }
+
+    // mutter offers no layer shell: there Tiklo runs through Xwayland.
+    void compositorOffersNoLayerShell() {
+        EnvironmentGuard env;
+        env.set("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
+        env.set("WAYLAND_DISPLAY", "tiklo-idle-test");
+        const DisplayPlatform::Compositor c = DisplayPlatform::probeCompositor();
+        QVERIFY(c.reachable);
+        QVERIFY(!c.layerShell);
     }
 
     void cleanupTestCase() {

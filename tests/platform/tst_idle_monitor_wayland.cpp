@@ -7,6 +7,7 @@
 #include "IdleStandIns.h"
 #include "ManualTimeSource.h"
 #include "PrivateBus.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/IdleMonitor.h"
 #include "wayland/fake-input-client-protocol.h"
 
@@ -219,12 +220,24 @@ private slots:
     void initTestCase() {
         if (!kwin->isRunning())
             QFAIL(kwin->problem.c_str());
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        // Qt on KWin, or (Qt through Xwayland, as on GNOME) offscreen beside it, where the
+        // monitor opens a connection of its own.
+        QCOMPARE(QGuiApplication::platformName(),
+                 ownConnection() ? QStringLiteral("offscreen") : QStringLiteral("wayland"));
         fake = std::make_unique<FakeInput>(kwin->socket);
         QVERIFY(fake->isReady());
         sessionBus = std::make_unique<PrivateBus>();
         systemBus = std::make_unique<PrivateBus>();
         QVERIFY(sessionBus->isRunning() && systemBus->isRunning());
+    }
+
+    static bool ownConnection() { return qEnvironmentVariableIsSet("TIKLO_IDLE_OWN_CONNECTION"); }
+
+    // KWin offers the layer shell that the floating timer's surface needs.
+    void compositorOffersLayerShell() {
+        const DisplayPlatform::Compositor c = DisplayPlatform::probeCompositor();
+        QVERIFY(c.reachable);
+        QVERIFY(c.layerShell);
     }
 
     void cleanupTestCase() {
@@ -309,7 +322,8 @@ int main(int argc, char** argv) {
     KWin compositor;
     kwin = &compositor;
     if (compositor.isRunning()) {
-        qputenv("QT_QPA_PLATFORM", "wayland");
+        qputenv("QT_QPA_PLATFORM",
+                qEnvironmentVariableIsSet("TIKLO_IDLE_OWN_CONNECTION") ? "offscreen" : "wayland");
         qputenv("WAYLAND_DISPLAY", QByteArray::fromStdString(compositor.socket));
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -936,6 +936,22 @@ private:
         }
         now.classes = liveClasses();
         now.descriptorKinds = descriptorKinds();
+        // Qt's thread pools start a thread when all of theirs are busy (more often on a
+        // loaded machine) and let it go after half a minute of real time, which the
+        // week's clock hardly spends: bounded by the pool's size, not a leak. Each holds
+        // its event dispatcher and that dispatcher's wake-up descriptor; count them apart.
+        const int poolThreads = now.classes.value(QStringLiteral("QThreadPoolThread"));
+        now.objects -= 2 * poolThreads;
+        now.descriptors -= poolThreads;
+        for (auto it = now.descriptorKinds.begin(); it != now.descriptorKinds.end(); ++it) {
+            if (it.key().endsWith(QLatin1String("anon_inode"))) {
+                it.value() -= poolThreads;
+                break;
+            }
+        }
+        now.classes.remove(QStringLiteral("QThreadPoolThread"));
+        if (poolThreads > 0)
+            now.classes[QStringLiteral("QEventDispatcherGlib")] -= poolThreads;
         return now;
     }
 

@@ -591,9 +591,10 @@ public:
         return *m_panel;
     }
 
-    // Runs the event loop until `done` holds, for at most three seconds.
+    // Runs the event loop until `done` holds, for at most twenty seconds: a sanitizer
+    // build on a loaded machine takes its time to boot a store.
     static bool settle(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(3000);
+        QDeadlineTimer deadline(20000);
         while (!done() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         return done();

@@ -263,3 +263,8 @@ bool GnomeShellProbe::click(QPoint at) {
            callSession(QStringLiteral("NotifyPointerButton"), {int(buttonLeft), true}) &&
            callSession(QStringLiteral("NotifyPointerButton"), {int(buttonLeft), false});
 }
+
+bool GnomeShellProbe::button(bool pressed) {
+    return ensureRemoteDesktop() &&
+           callSession(QStringLiteral("NotifyPointerButton"), {int(buttonLeft), pressed});
+}

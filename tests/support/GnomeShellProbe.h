@@ -82,6 +82,8 @@ public:
     // The pointer moved to (x, y) in screen coordinates, then a left click there.
     bool moveTo(QPoint to);
     bool click(QPoint at);
+    // The left button pressed or let go where the pointer is (a drag is moveTo between).
+    bool button(bool pressed);
 
     // What the last call that failed said.
     QString lastError() const { return m_error; }

@@ -12,7 +12,10 @@
 # XDG_SESSION_TYPE=wayland, GNOME_SHELL_PROBE (the probe's command-line form) and
 # GNOME_SHELL_LOG (the shell's log). The script returns COMMAND's exit status.
 # DIR is the build folder holding the helpers (default $TIKLO_BUILD_DIR, else
-# build/default); GNOME_SHELL_SESSION_TIMEOUT (seconds, default 60) bounds the start.
+# build/default); GNOME_SHELL_SESSION_TIMEOUT (seconds, default 60) bounds the start;
+# GNOME_SHELL_KEEP_LOG=FILE keeps a copy of the shell's log after the session.
+# Screenshot tools call "$GNOME_SHELL_PROBE" screenshot FILE (or GnomeShellProbe). Once a
+# key or click was sent, the shell shows RemoteDesktop's indicator in the top bar.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -35,12 +35,19 @@ private:
     GnomeShellProbe probe;
     std::unique_ptr<QProcess> window;
 
-    // Starts a window and waits until the shell lists it.
+    // What open() last saw, for the failure message.
+    QString seen;
+
+    // Starts a window and waits until the shell lists it. The limits are generous: a
+    // loaded machine starts windows slowly.
     std::optional<ShellWindow> open(const QString& platform, const QString& title, QSize size,
                                     bool maximized = false) {
         window = GnomeShellWindow::start(platform, title, size, maximized);
-        if (!window->waitForStarted(5000) ||
-            GnomeShellWindow::readLine(*window, "exposed").isEmpty())
+        seen = QStringLiteral("no window process");
+        if (!window->waitForStarted(10000))
+            return std::nullopt;
+        seen = QStringLiteral("the window was never exposed");
+        if (GnomeShellWindow::readLine(*window, "exposed", 30000).isEmpty())
             return std::nullopt;
         std::optional<ShellWindow> found;
         // A Wayland window is listed before its first frame gives it a size.
@@ -49,7 +56,14 @@ private:
                 found = probe.window(title);
                 return found && found->frame.width() > 0 && (!maximized || found->maximized);
             },
-            10000);
+            30000);
+        seen = !found ? QStringLiteral("the shell never listed it: ") + probe.lastError()
+                      : QStringLiteral("the shell lists it at %1,%2 %3x%4%5")
+                            .arg(found->frame.x())
+                            .arg(found->frame.y())
+                            .arg(found->frame.width())
+                            .arg(found->frame.height())
+                            .arg(found->maximized ? QStringLiteral(" maximised") : QString());
         return settled ? found : std::nullopt;
     }
 
@@ -83,7 +97,7 @@ private slots:
         QFETCH(QString, clientType);
         const QString title = QStringLiteral("tiklo-shell-") + platform;
         const auto found = open(platform, title, {420, 260});
-        QVERIFY2(found, qPrintable(probe.lastError()));
+        QVERIFY2(found, qPrintable(seen));
         QCOMPARE(found->clientType, clientType);
         QCOMPARE(found->pid, window->processId());
         QCOMPARE(found->frame.width(), 420);
@@ -108,7 +122,7 @@ private slots:
     void maximisedWindow() {
         const auto found =
             open(QStringLiteral("xcb"), QStringLiteral("tiklo-shell-maximised"), {300, 200}, true);
-        QVERIFY2(found, qPrintable(probe.lastError()));
+        QVERIFY2(found, qPrintable(seen));
         QVERIFY(found->maximized);
         QTRY_VERIFY(probe.window(QStringLiteral("tiklo-shell-maximised"))->hasFocus);
         const int panel = probe.info().panelHeight;
@@ -120,7 +134,7 @@ private slots:
     void screenshot() {
         const auto found =
             open(QStringLiteral("wayland"), QStringLiteral("tiklo-shell-shot"), {400, 300});
-        QVERIFY(found);
+        QVERIFY2(found, qPrintable(seen));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("screen.png"));
         QVERIFY2(probe.screenshot(path), qPrintable(probe.lastError()));
@@ -145,7 +159,7 @@ private slots:
         QFETCH(QString, platform);
         const QString title = QStringLiteral("tiklo-shell-input-") + platform;
         const auto found = open(platform, title, {400, 300});
-        QVERIFY(found);
+        QVERIFY2(found, qPrintable(seen));
         QTRY_VERIFY(probe.window(title)->hasFocus);
         // The shell gives the focus before the client has the keyboard; keys sent in
         // between are lost. F24, which nothing binds, until one arrives.

@@ -39,6 +39,11 @@ packages=(
   # with its service for the tests against the real settings store; gsettings and
   # glib-compile-schemas for those tests
   libglib2.0-dev libglib2.0-bin gnome-settings-daemon-common dconf-service dconf-gsettings-backend
+  # a whole GNOME Shell session for the surface tests (scripts/gnome-shell-session.sh):
+  # the shell with Xwayland, the AppIndicator extension that hosts tray items, dconf to
+  # enable it, gdbus for the script's readiness checks and xdpyinfo for Xwayland's
+  gnome-shell gnome-shell-extension-appindicator xwayland dconf-cli 
+  x11-utils
   # packages and bundles: dpkg-shlibdeps for the .deb, checks of the launcher entry and the
   # AppStream data, zipinfo for the bundle zip
   dpkg-dev desktop-file-utils appstream unzip

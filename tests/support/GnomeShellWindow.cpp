@@ -1,0 +1,102 @@
+#include "GnomeShellWindow.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+class ReportingWindow : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0xe0, 0x60, 0x20));
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        std::printf("key %s\n", qPrintable(event->text()));
+        std::fflush(stdout);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        std::printf("click %d %d\n", at.x(), at.y());
+        std::fflush(stdout);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Enter) {
+            std::printf("entered\n");
+            std::fflush(stdout);
+        }
+        return QRasterWindow::event(event);
+    }
+    void focusInEvent(QFocusEvent*) override {
+        std::printf("focused\n");
+        std::fflush(stdout);
+    }
+    void exposeEvent(QExposeEvent* event) override {
+        QRasterWindow::exposeEvent(event);
+        if (isExposed() && !m_told) {
+            m_told = true;
+            std::printf("exposed\n");
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    bool m_told = false;
+};
+
+} // namespace
+
+int GnomeShellWindow::runIfAsked(int argc, char** argv) {
+    if (argc < 5 || std::strcmp(argv[1], "--gnome-shell-window") != 0)
+        return -1;
+    QGuiApplication app(argc, argv);
+    ReportingWindow window;
+    window.setTitle(QString::fromLocal8Bit(argv[2]));
+    window.resize(QString::fromLocal8Bit(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]).toInt());
+    if (argc > 5 && std::strcmp(argv[5], "maximized") == 0)
+        window.showMaximized();
+    else
+        window.show();
+    return app.exec();
+}
+
+std::unique_ptr<QProcess> GnomeShellWindow::start(const QString& platform, const QString& title,
+                                                  QSize size, bool maximized) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    // Qt's own title bar would make the frame bigger than what the window asked for.
+    env.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{QStringLiteral("--gnome-shell-window"), title, QString::number(size.width()),
+                     QString::number(size.height())};
+    if (maximized)
+        args << QStringLiteral("maximized");
+    process->start(QCoreApplication::applicationFilePath(), args);
+    return process;
+}
+
+QString GnomeShellWindow::readLine(QProcess& window, const QString& prefix, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        while (window.canReadLine()) {
+            const QString line = QString::fromUtf8(window.readLine()).trimmed();
+            if (line.startsWith(prefix))
+                return line;
+            qInfo("window %s: %s (not %s)", qPrintable(window.arguments().value(1)),
+                  qPrintable(line), qPrintable(prefix));
+        }
+        if (window.state() != QProcess::Running)
+            return {};
+        window.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    return {};
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// A plain Qt window run as a child process inside the GNOME Shell session, on the
+// platform its environment names (wayland or xcb): what the shell reports about it
+// is checked against what it asked for. It tells the test on standard output what
+// it received ("exposed", "focused" once the keyboard is its, "entered" when the
+// pointer came over it, "key <text>",
+// "click <x> <y>" in window coordinates).
+
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+namespace GnomeShellWindow {
+
+// Handles `--gnome-shell-window TITLE WIDTH HEIGHT [maximized]` when the program was
+// started so (returns the exit code), else -1: a test's main calls it first.
+int runIfAsked(int argc, char** argv);
+
+// Starts this program as such a window on `platform`.
+std::unique_ptr<QProcess> start(const QString& platform, const QString& title, QSize size,
+                                bool maximized = false);
+
+// Waits for a line that starts with `prefix` from `window` and returns it (empty on
+// a time-out).
+QString readLine(QProcess& window, const QString& prefix, int timeoutMs = 10000);
+
+} // namespace GnomeShellWindow

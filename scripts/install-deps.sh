@@ -42,8 +42,7 @@ packages=(
   # a whole GNOME Shell session for the surface tests (scripts/gnome-shell-session.sh):
   # the shell with Xwayland, the AppIndicator extension that hosts tray items, dconf to
   # enable it, gdbus for the script's readiness checks and xdpyinfo for Xwayland's
-  gnome-shell gnome-shell-extension-appindicator xwayland dconf-cli 
-  x11-utils
+  gnome-shell gnome-shell-extension-appindicator xwayland dconf-cli x11-utils
   # packages and bundles: dpkg-shlibdeps for the .deb, checks of the launcher entry and the
   # AppStream data, zipinfo for the bundle zip
   dpkg-dev desktop-file-utils appstream unzip

@@ -74,11 +74,11 @@ void stop(pid_t pid) {
 
 } // namespace
 
-KWinSession::KWinSession(int width, int height) {
-    start(width, height);
+KWinSession::KWinSession(int width, int height, int scale) {
+    start(width, height, scale);
 }
 
-void KWinSession::start(int width, int height) {
+void KWinSession::start(int width, int height, int scale) {
     const std::string program = findProgram("kwin_wayland");
     const std::string daemon = findProgram("dbus-daemon");
     if (program.empty() || daemon.empty()) {
@@ -109,7 +109,8 @@ void KWinSession::start(int width, int height) {
         const std::string entry = *e;
         if (entry.rfind("WAYLAND_DISPLAY=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0 &&
             entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
+            entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 &&
+            entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0)
             env.push_back(entry);
     }
 
@@ -134,6 +135,16 @@ void KWinSession::start(int width, int height) {
 
     m_socket = "tiklo-layer-" + std::to_string(getpid());
     const std::string socketPath = std::string(runtime) + "/" + m_socket;
+    // KWin lets a program take screenshots whose desktop entry names the
+    // interface: one for this test, in data and cache folders of KWin's own.
+    std::filesystem::create_directories(dir + "/data/applications");
+    std::error_code noExe;
+    const std::string self = std::filesystem::canonical("/proc/self/exe", noExe);
+    std::ofstream(dir + "/data/applications/tiklo-layer-test.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Tiklo layer test\nExec=" << self
+        << "\nNoDisplay=true\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n";
+    env.push_back("XDG_DATA_HOME=" + dir + "/data");
+    env.push_back("XDG_CACHE_HOME=" + dir + "/cache");
     env.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
     env.push_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS=1");
     env.push_back("QT_QPA_PLATFORM=offscreen");
@@ -142,7 +153,8 @@ void KWinSession::start(int width, int height) {
     const std::string logPath = dir + "/kwin.log";
     const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     m_pid = spawn({copy, "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--width",
-                   std::to_string(width), "--height", std::to_string(height), "--socket", m_socket},
+                   std::to_string(width), "--height", std::to_string(height), "--scale",
+                   std::to_string(scale), "--socket", m_socket},
                   env, out);
     close(out);
     if (!m_pid) {

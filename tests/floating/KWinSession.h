@@ -15,7 +15,8 @@ struct wl_display;
 // installed one has file capabilities, which this sandbox refuses to run.
 class KWinSession {
 public:
-    KWinSession(int width, int height);
+    // A screen of width × height points, at `scale` device pixels each.
+    KWinSession(int width, int height, int scale = 1);
     ~KWinSession();
 
     bool isRunning() const { return m_problem.empty(); }
@@ -26,7 +27,7 @@ public:
     QByteArray log() const;
 
 private:
-    void start(int width, int height);
+    void start(int width, int height, int scale);
 
     std::string m_problem;
     std::string m_socket;

@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ namespace {
 
 KWinSession* kwin = nullptr;
 constexpr QSize screenSize{1280, 800};
+// The screen's scale: 1, or what TIKLO_KWIN_SCALE says (the run at 200 %).
+int screenScale = 1;
 
 // Every clickable item under `root` whose `property` reads `value`.
 QList<QQuickItem*> itemsWith(QQuickItem* root, const char* property, const QVariant& value) {
@@ -236,6 +239,8 @@ private slots:
         QCOMPARE(visible.size(), 1);
         QCOMPARE(layer->configuredSize(), FloatingPanelController::standardSize);
         QCOMPARE(layer->placement(), (LayerPlacement{0, true, 16, 20}));
+        // Buffers in the screen's pixels.
+        QCOMPARE(layer->bufferScale(), screenScale);
 
         const auto w = panelWindow(FloatingPanelController::standardSize);
         QVERIFY2(w, qPrintable(QJsonDocument(windows()).toJson()));
@@ -347,27 +352,35 @@ private slots:
         const QPoint start(700 + 30, 100 + 30);
         pointer->moveTo(start);
         pointer->press(BTN_LEFT);
-        // In steps, each one after KWin has moved the surface or not: the panel
-        // must end where the pointer took it, not drift.
+        // Nothing in the protocol says when KWin has moved the surface, so each
+        // step waits until it shows the panel where the last one put it: then
+        // every event is read against the place it was sent for. (A faster hand
+        // may leave the panel off by the move on its way when the last event
+        // came; the next one puts it right.)
+        const auto kwinFrame = [&] {
+            return frameOf(panelWindow({256, 76}).value_or(QJsonObject()));
+        };
+        constexpr QPoint step(-30, 20);
         for (int i = 1; i <= 10; ++i) {
-            pointer->moveTo(start + QPoint(-30 * i, 20 * i));
-            QCoreApplication::processEvents();
+            pointer->moveTo(start + step * i);
+            const QPoint there = QPoint(700, 100) + step * i;
+            QTRY_COMPARE(panel->panel()->position(), there);
+            QTRY_COMPARE(kwinFrame(), QRect(there, QSize(256, 76)));
         }
         pointer->release(BTN_LEFT);
-        const QPoint moved(700 - 300, 100 + 200);
-        QTRY_COMPARE(panel->panel()->position(), moved);
         QVERIFY(calls.commands.isEmpty());
+        const QPoint end = QPoint(700, 100) + step * 10;
+        QCOMPARE(panel->panel()->position(), end);
+        // Past the middle: now anchored to the left.
         QCOMPARE(panel->layerPanel()->placement(), (LayerPlacement{0, false, 300, 400}));
-        QTRY_COMPARE(frameOf(panelWindow({256, 76}).value_or(QJsonObject())),
-                     QRect(moved, QSize(256, 76)));
         fx->time->advance(FloatingPanelController::saveDelay);
         QCOMPARE(defaults().stringValue(FloatingPanelController::frameKey),
-                 QStringLiteral("400 300 256 76"));
+                 QStringLiteral("%1 %2 256 76").arg(end.x()).arg(end.y()));
 
         // A click after the drag lands where the panel is now.
         const auto buttons = itemsWith(panel->content(), "text", QStringLiteral("Set up"));
         QCOMPARE(buttons.size(), 1);
-        click(moved + centreInWindow(buttons[0]));
+        click(end + centreInWindow(buttons[0]));
         QTRY_COMPARE(calls.commands, QStringList{QStringLiteral("openSettings")});
     }
 
@@ -398,23 +411,43 @@ private slots:
         QDBusInterface shot(QStringLiteral("org.kde.KWin"),
                             QStringLiteral("/org/kde/KWin/ScreenShot2"),
                             QStringLiteral("org.kde.KWin.ScreenShot2"), bus);
-        QDBusPendingCall call = shot.asyncCall(
-            QStringLiteral("CaptureArea"), 1280 - 256 - 40, 0, uint(256 + 40), uint(76 + 32),
-            QVariantMap(), QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])));
-        close(fds[1]);
-        call.waitForFinished();
-        QDBusReply<QVariantMap> reply = call.reply();
-        if (!reply.isValid()) {
-            close(fds[0]);
-            QSKIP(qPrintable(QStringLiteral("KWin refuses the screenshot: ") +
-                             reply.error().message()));
+        QVariantMap m;
+        QString refused;
+        {
+            // The call keeps the message it sent, with a copy of the write end: the
+            // read below ends only once every copy is closed.
+            const QDBusUnixFileDescriptor writeEnd(fds[1]);
+            close(fds[1]);
+            QDBusPendingCall call =
+                shot.asyncCall(QStringLiteral("CaptureArea"), 1280 - 256 - 40, 0, uint(256 + 40),
+                               uint(76 + 32), QVariantMap(), QVariant::fromValue(writeEnd));
+            call.waitForFinished();
+            const QDBusReply<QVariantMap> reply = call.reply();
+            if (reply.isValid())
+                m = reply.value();
+            else
+                refused = reply.error().message();
         }
+        if (!refused.isEmpty()) {
+            close(fds[0]);
+            QSKIP(qPrintable(QStringLiteral("KWin refuses the screenshot: ") + refused));
+        }
+        // KWin writes from a thread of its own and closes its end when done.
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
         QByteArray data;
-        char chunk[65536];
-        for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
-            data.append(chunk, n);
+        bool ended = false;
+        (void)QTest::qWaitFor(
+            [&] {
+                char chunk[65536];
+                ssize_t n;
+                while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
+                    data.append(chunk, n);
+                ended = n == 0;
+                return ended;
+            },
+            5000);
         close(fds[0]);
-        const QVariantMap m = reply.value();
+        QVERIFY(ended);
         const int width = m.value(QStringLiteral("width")).toInt();
         const int height = m.value(QStringLiteral("height")).toInt();
         const int stride = m.value(QStringLiteral("stride")).toInt();
@@ -424,16 +457,20 @@ private slots:
             QImage(reinterpret_cast<const uchar*>(data.constData()), width, height, stride, format)
                 .copy();
         QDir().mkpath(QStringLiteral(TIKLO_SHOTS_DIR));
-        QVERIFY(image.save(QStringLiteral(TIKLO_SHOTS_DIR "/layer-panel-kwin.png")));
+        QVERIFY(image.save(
+            QStringLiteral(TIKLO_SHOTS_DIR "/layer-panel-kwin-%1.png").arg(screenScale * 100)));
         // The card is drawn where the panel is: not the empty desktop's colour.
-        const QColor inside = image.pixelColor(40 + 128, 16 + 38);
-        const QColor outside = image.pixelColor(4, 100);
+        const qreal px = qreal(width) / (256 + 40);
+        const QColor inside = image.pixelColor(QPointF(20 + 128, 16 + 38).toPoint() * px);
+        const QColor outside = image.pixelColor(QPoint(4, 100) * px);
         QVERIFY2(inside != outside, qPrintable(inside.name() + u' ' + outside.name()));
     }
 };
 
 int main(int argc, char** argv) {
-    KWinSession compositor(screenSize.width(), screenSize.height());
+    const int scale = qEnvironmentVariableIntValue("TIKLO_KWIN_SCALE");
+    screenScale = scale > 1 ? scale : 1;
+    KWinSession compositor(screenSize.width(), screenSize.height(), screenScale);
     kwin = &compositor;
     if (compositor.isRunning()) {
         qputenv("QT_QPA_PLATFORM", "wayland");

@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <linux/input-event-codes.h>
+#include <optional>
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
@@ -38,16 +38,25 @@ struct LayerPanel::Wayland {
     // The panel while shown.
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
-    wl_callback* frame = nullptr;
+    wl_callback* frame = nullptr; // of the last buffer committed
+    // The one move on its way: the answer to a sync sent after its commit.
+    wl_callback* move = nullptr;
+    QPoint moveOrigin;
+    bool placeWaiting = false; // the frame changed again meanwhile
+    QPoint committedOrigin;
+    std::optional<LayerPlacement> committedPlacement;
+    QSize committedSize;
     std::unique_ptr<ShmBuffers> buffers;
     QImage image; // what the scene graph draws into, kept between frames
     QImage shown; // the last frame committed, to find what changed
     bool hasBuffer = false;
 
-    // Where the compositor has put the surface: pointer events are relative to it,
-    // and a move asked for applies only once the compositor has read it.
+    // Where the compositor has put the surface: pointer events are relative to it.
+    // Nothing in the protocol says when a new place applies (KWin arranges the
+    // layer in a later turn of its loop than the commit's); it counts from the
+    // answer to a sync after the commit. One move at a time keeps an event read
+    // against the wrong place at one step of the drag, corrected by the next.
     QPoint appliedOrigin;
-    std::deque<std::pair<wl_callback*, QPoint>> moves;
 
     // The pointer over the panel.
     bool pointerInside = false;
@@ -91,12 +100,15 @@ struct LayerPanel::Wayland {
     }
 
     void dropSurface() {
-        for (auto& [callback, origin] : moves)
-            wl_callback_destroy(callback);
-        moves.clear();
+        if (move)
+            wl_callback_destroy(move);
+        move = nullptr;
+        placeWaiting = false;
         if (frame)
             wl_callback_destroy(frame);
         frame = nullptr;
+        committedPlacement.reset();
+        committedSize = QSize();
         if (layer)
             zwlr_layer_surface_v1_destroy(layer);
         layer = nullptr;
@@ -178,18 +190,23 @@ struct LayerPanel::Wayland {
     }
     static constexpr wl_callback_listener frameListener{&frameDone};
 
-    static void moveApplied(void* data, wl_callback* callback, uint32_t) {
+    void moveTo(QPoint origin) {
+        move = wl_display_sync(display);
+        wl_callback_add_listener(move, &syncListener, this);
+        moveOrigin = origin;
+    }
+    static void synced(void* data, wl_callback* callback, uint32_t) {
         auto* d = static_cast<Wayland*>(data);
-        while (!d->moves.empty()) {
-            auto [done, origin] = d->moves.front();
-            d->moves.pop_front();
-            wl_callback_destroy(done);
-            d->appliedOrigin = origin;
-            if (done == callback)
-                break;
+        wl_callback_destroy(callback);
+        d->move = nullptr;
+        d->appliedOrigin = d->moveOrigin;
+        // The places asked for meanwhile, as one move.
+        if (d->placeWaiting) {
+            d->placeWaiting = false;
+            d->owner->place(true);
         }
     }
-    static constexpr wl_callback_listener moveListener{&moveApplied};
+    static constexpr wl_callback_listener syncListener{&synced};
 
     // Pointer.
     QPointF global() const { return QPointF(appliedOrigin) + pointerAt; }
@@ -435,7 +452,6 @@ void LayerPanel::createSurface() {
         if (m_dirty)
             scheduleRender();
     };
-    d->moves.clear();
     m_configuredSize = QSize();
     // The first commit carries no buffer: the compositor answers with a configure.
     place(true);
@@ -473,25 +489,32 @@ void LayerPanel::place(bool commit) {
     if (!d->layer || !commit)
         return;
 
-    const uint32_t anchor =
-        ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
-        (p.right ? ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT : ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
-    zwlr_layer_surface_v1_set_anchor(d->layer, anchor);
-    zwlr_layer_surface_v1_set_margin(d->layer, p.top, p.right ? p.side : 0, 0,
-                                     p.right ? 0 : p.side);
-    zwlr_layer_surface_v1_set_size(d->layer, uint32_t(frame.width()), uint32_t(frame.height()));
-    wl_surface_commit(d->surface);
-    // Pointer events stay relative to the old place until the compositor has read
-    // this commit; the sync's answer comes after it has.
+    // x and y change one after the other; the second sees the same frame.
     const QPoint origin = screen ? p.origin(frame.width(), screen->geometry()) : frame.topLeft();
-    if (d->moves.empty() && !d->hasBuffer) {
-        d->appliedOrigin = origin;
-    } else {
-        wl_callback* done = wl_display_sync(d->display);
-        wl_callback_add_listener(done, &Wayland::moveListener, d.get());
-        d->moves.emplace_back(done, origin);
+    if (d->move && (d->committedPlacement != p || d->committedSize != frame.size())) {
+        d->placeWaiting = true;
+    } else if (d->committedPlacement != p || d->committedSize != frame.size()) {
+        const uint32_t anchor =
+            ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+            (p.right ? ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT : ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+        zwlr_layer_surface_v1_set_anchor(d->layer, anchor);
+        zwlr_layer_surface_v1_set_margin(d->layer, p.top, p.right ? p.side : 0, 0,
+                                         p.right ? 0 : p.side);
+        zwlr_layer_surface_v1_set_size(d->layer, uint32_t(frame.width()), uint32_t(frame.height()));
+        d->committedPlacement = p;
+        d->committedSize = frame.size();
+        d->committedOrigin = origin;
+        if (!d->hasBuffer) {
+            // Not shown yet: it comes up there.
+            d->appliedOrigin = origin;
+            wl_surface_commit(d->surface);
+            wl_display_flush(d->display);
+        } else {
+            wl_surface_commit(d->surface);
+            d->moveTo(origin);
+            wl_display_flush(d->display);
+        }
     }
-    wl_display_flush(d->display);
     if (rescaled || frame.size() * scale != d->image.size()) {
         m_dirty = true;
         scheduleRender();

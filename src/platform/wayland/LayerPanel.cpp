@@ -409,6 +409,12 @@ LayerPanel::LayerPanel(std::unique_ptr<Wayland> wayland, QObject* parent)
     for (QScreen* screen : QGuiApplication::screens())
         watch(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, watch);
+    // The output of a screen that goes takes the surface along (closed, then made
+    // again); one that comes may hold more of the frame.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { place(true); }, Qt::QueuedConnection);
+    });
 }
 
 LayerPanel::~LayerPanel() {
@@ -442,6 +448,8 @@ void LayerPanel::createSurface() {
         m_screen ? native->nativeResourceForScreen(QByteArrayLiteral("output"), m_screen)
                  : nullptr);
     d->surface = wl_compositor_create_surface(d->compositor);
+    // KWin makes a window type of the namespace: a dock is in no task list, and a
+    // click does not activate it (other types it activates, keyboard or not).
     d->layer = zwlr_layer_shell_v1_get_layer_surface(d->shell, d->surface, output,
                                                      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "dock");
     zwlr_layer_surface_v1_add_listener(d->layer, &Wayland::layerListener, d.get());
@@ -542,6 +550,11 @@ void LayerPanel::render() {
     const QSize size = m_window->size();
     if (size.isEmpty())
         return;
+    // Qt says of no scale change: it is read again at every frame.
+    if (m_screen && std::max(1, int(std::ceil(m_screen->devicePixelRatio()))) != m_scale) {
+        place(true);
+        m_dirty = true;
+    }
     const QSize pixels = size * m_scale;
     ShmBuffers::Buffer* buffer = d->buffers->take(pixels);
     if (!buffer) {

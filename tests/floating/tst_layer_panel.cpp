@@ -330,6 +330,41 @@ private slots:
         QVERIFY(otherActive);
     }
 
+    // The pointer coming and going over the card: Qt's hover follows.
+    void hoverFollowsThePointer() {
+        auto panel = makePanel();
+        QVERIFY(showAndWait(*panel));
+        QQuickItem* handle = nullptr;
+        for (QQuickItem* item : panel->content()->findChildren<QQuickItem*>()) {
+            if (QByteArray(item->metaObject()->className()).startsWith("DragHandle"))
+                handle = item;
+        }
+        QVERIFY(handle);
+        const auto w = panelWindow(FloatingPanelController::standardSize);
+        QVERIFY(w);
+        pointer->moveTo(QPoint(10, 700));
+        QTRY_VERIFY(!handle->property("hovered").toBool());
+        pointer->moveTo(frameOf(*w).topLeft() + QPoint(40, 30));
+        QTRY_VERIFY(handle->property("hovered").toBool());
+        pointer->moveTo(QPoint(10, 700));
+        QTRY_VERIFY(!handle->property("hovered").toBool());
+    }
+
+    // Hidden and shown again: a new surface where the panel was.
+    void showingAgainComesBackInPlace() {
+        defaults().setValue(FloatingPanelController::frameKey, QStringLiteral("300 400 256 76"));
+        auto panel = makePanel();
+        QVERIFY(showAndWait(*panel));
+        const int frames = panel->layerPanel()->frames();
+        panel->hide();
+        QTRY_VERIFY(!panelWindow(FloatingPanelController::standardSize));
+        panel->show();
+        QTRY_VERIFY(panel->layerPanel()->frames() > frames);
+        QTRY_COMPARE(
+            frameOf(panelWindow(FloatingPanelController::standardSize).value_or(QJsonObject())),
+            QRect(300, 400, 256, 76));
+    }
+
     // A right click anywhere on the card asks for the menu at the pointer.
     void aRightClickAsksForTheMenuAtThePointer() {
         auto panel = makePanel();

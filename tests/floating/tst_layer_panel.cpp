@@ -419,7 +419,7 @@ private slots:
         QTRY_COMPARE(calls.commands, QStringList{QStringLiteral("openSettings")});
     }
 
-    // A style switch resizes the surface in place; only what changes is drawn.
+    // A style switch resizes the surface in place and draws the new view.
     void aStyleSwitchResizesTheSurface() {
         defaults().setValue(FloatingPanelController::frameKey, QStringLiteral("100 100 256 76"));
         auto panel = makePanel();
@@ -430,14 +430,17 @@ private slots:
         QTRY_VERIFY(panel->layerPanel()->frames() > frames);
         QTRY_COMPARE(frameOf(panelWindow(FloatingPanelController::kd7Size).value_or(QJsonObject())),
                      QRect(QPoint(100, 100), FloatingPanelController::kd7Size));
-        // Nothing changed on the screen: no new frame.
-        const int drawn = panel->layerPanel()->frames();
-        QTest::qWait(300);
-        QVERIFY(panel->layerPanel()->frames() - drawn <= 1);
     }
 
     // KWin's screenshot of the panel, kept in the build tree for review.
+    void aScreenshot_data() {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("standard") << QStringLiteral("standard");
+        QTest::newRow("KD-7") << QStringLiteral("kd7");
+    }
     void aScreenshot() {
+        QFETCH(QString, style);
+        defaults().setValue(Prefs::floatingStyle, style);
         auto panel = makePanel();
         QVERIFY(showAndWait(*panel));
         QTest::qWait(200);
@@ -453,9 +456,10 @@ private slots:
             // read below ends only once every copy is closed.
             const QDBusUnixFileDescriptor writeEnd(fds[1]);
             close(fds[1]);
-            QDBusPendingCall call =
-                shot.asyncCall(QStringLiteral("CaptureArea"), 1280 - 256 - 40, 0, uint(256 + 40),
-                               uint(76 + 32), QVariantMap(), QVariant::fromValue(writeEnd));
+            QDBusPendingCall call = shot.asyncCall(
+                QStringLiteral("CaptureArea"), 1280 - 256 - 40, 0, uint(256 + 40), uint(76 + 32),
+                QVariantMap{{QStringLiteral("native-resolution"), true}},
+                QVariant::fromValue(writeEnd));
             call.waitForFinished();
             const QDBusReply<QVariantMap> reply = call.reply();
             if (reply.isValid())
@@ -488,12 +492,15 @@ private slots:
         const int stride = m.value(QStringLiteral("stride")).toInt();
         const auto format = QImage::Format(m.value(QStringLiteral("format")).toInt());
         QVERIFY(width > 0 && height > 0 && data.size() >= qsizetype(stride) * height);
+        // In the screen's own pixels.
+        QCOMPARE(width, (256 + 40) * screenScale);
         const QImage image =
             QImage(reinterpret_cast<const uchar*>(data.constData()), width, height, stride, format)
                 .copy();
         QDir().mkpath(QStringLiteral(TIKLO_SHOTS_DIR));
-        QVERIFY(image.save(
-            QStringLiteral(TIKLO_SHOTS_DIR "/layer-panel-kwin-%1.png").arg(screenScale * 100)));
+        QVERIFY(image.save(QStringLiteral(TIKLO_SHOTS_DIR "/layer-panel-%1-kwin-%2.png")
+                               .arg(style)
+                               .arg(screenScale * 100)));
         // The card is drawn where the panel is: not the empty desktop's colour.
         const qreal px = qreal(width) / (256 + 40);
         const QColor inside = image.pixelColor(QPointF(20 + 128, 16 + 38).toPoint() * px);

@@ -1,15 +1,15 @@
 #include "platform/wayland/LayerPanel.h"
 
 #include "platform/wayland/ShmBuffers.h"
-// The protocol names an argument "namespace", a keyword of C++.
+
 #include <wayland-client.h>
+// The protocol names an argument "namespace", a keyword of C++.
 #define namespace name_space
 #include "wayland/wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QQuickRenderControl>
 #include <QQuickRenderTarget>
 #include <QQuickWindow>
@@ -20,7 +20,6 @@
 #include <linux/input-event-codes.h>
 #include <optional>
 #include <qpa/qplatformnativeinterface.h>
-#include <wayland-client.h>
 #include <wayland-cursor.h>
 
 struct LayerPanel::Wayland {
@@ -43,7 +42,6 @@ struct LayerPanel::Wayland {
     wl_callback* move = nullptr;
     QPoint moveOrigin;
     bool placeWaiting = false; // the frame changed again meanwhile
-    QPoint committedOrigin;
     std::optional<LayerPlacement> committedPlacement;
     QSize committedSize;
     std::unique_ptr<ShmBuffers> buffers;
@@ -511,7 +509,6 @@ void LayerPanel::place(bool commit) {
         zwlr_layer_surface_v1_set_size(d->layer, uint32_t(frame.width()), uint32_t(frame.height()));
         d->committedPlacement = p;
         d->committedSize = frame.size();
-        d->committedOrigin = origin;
         if (!d->hasBuffer) {
             // Not shown yet: it comes up there.
             d->appliedOrigin = origin;

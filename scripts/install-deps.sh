@@ -33,6 +33,9 @@ packages=(
   # idle time: libwayland-client and the ext-idle-notify-v1 protocol (wayland-scanner),
   # the X server's SYNC alarms; Qt's Wayland platform for the test against a compositor
   libwayland-dev wayland-protocols libxcb-sync-dev qt6-wayland plasma-wayland-protocols
+  # the floating timer as a layer surface: the wlr-layer-shell XML, which Debian ships
+  # only with the Rust crate of the Wayland protocols
+  librust-wayland-protocols-dev
   # real compositors for the idle-time tests: a headless GNOME (mutter) and KWin
   mutter kwin-wayland
   # GNOME's custom keyboard shortcuts: GSettings (gio), the media-keys schemas, and dconf

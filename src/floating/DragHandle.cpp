@@ -28,8 +28,10 @@ void DragHandle::mousePressEvent(QMouseEvent* event) {
     event->accept();
     setPressed(true);
     // The window manager takes the drag over from here; it answers false where
-    // it cannot (no manager, or one without _NET_WM_MOVERESIZE).
-    if (!m_manualDrag && win->startSystemMove()) {
+    // it cannot (no manager, or one without _NET_WM_MOVERESIZE). A window that is
+    // not mapped itself (a layer surface's content) is moved by hand, and its
+    // host moves the surface with it.
+    if (!m_manualDrag && win->isVisible() && win->startSystemMove()) {
         setPressed(false);
         return;
     }

@@ -7,7 +7,9 @@
 
 // A surface that moves its window when dragged and asks for the context menu on a
 // right click. The window manager moves the window where it can
-// (QWindow::startSystemMove); elsewhere the handle moves it with the pointer.
+// (QWindow::startSystemMove); elsewhere the handle moves it with the pointer, as it
+// does a window that is only the content of a layer surface (LayerPanel), whose
+// host follows the window's position.
 class DragHandle : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT

@@ -5,6 +5,7 @@
 #include "floating/FloatingPlacement.h"
 #include "platform/UserDefaults.h"
 #include "platform/X11.h"
+#include "platform/wayland/LayerPanel.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -24,8 +25,12 @@ QUrl view(const char* file) {
 FloatingPanelController::FloatingPanelController(ClockStore& store, TimerActions actions,
                                                  QQmlEngine& engine, QObject* parent)
     : QObject(parent), m_store(store), m_engine(engine),
-      m_actions(new FloatingActions(std::move(actions), this)),
-      m_panel(std::make_unique<QQuickWindow>()) {
+      m_actions(new FloatingActions(std::move(actions), this)), m_layer(LayerPanel::create()) {
+    // A plain Wayland window can be neither above the others, nor placed, nor kept
+    // out of the task list: a layer surface can.
+    if (!m_layer)
+        m_window = std::make_unique<QQuickWindow>();
+    m_panel = m_layer ? m_layer->window() : m_window.get();
     m_panel->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                       Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
     m_panel->setTitle(QStringLiteral("Tiklo"));
@@ -34,12 +39,17 @@ FloatingPanelController::FloatingPanelController(ClockStore& store, TimerActions
     format.setAlphaBufferSize(8);
     m_panel->setFormat(format);
     m_panel->resize(standardSize);
-    connect(m_panel.get(), &QWindow::visibleChanged, this, [this](bool on) {
+    const auto follow = [this](bool on) {
         if (on == m_visible)
             return;
         m_visible = on;
         emit visibleChanged();
-    });
+    };
+    if (m_layer)
+        connect(m_layer.get(), &LayerPanel::visibleChanged, this,
+                [this, follow] { follow(m_layer->isVisible()); });
+    else
+        connect(m_panel, &QWindow::visibleChanged, this, follow);
 
     // Back where it was left, else at the top right.
     const auto saved = FloatingPlacement::parseFrame(store.defaults().stringValue(frameKey));
@@ -49,8 +59,8 @@ FloatingPanelController::FloatingPanelController(ClockStore& store, TimerActions
         placeTopRight();
     ensureOnScreen();
 
-    connect(m_panel.get(), &QWindow::xChanged, this, &FloatingPanelController::scheduleSave);
-    connect(m_panel.get(), &QWindow::yChanged, this, &FloatingPanelController::scheduleSave);
+    connect(m_panel, &QWindow::xChanged, this, &FloatingPanelController::scheduleSave);
+    connect(m_panel, &QWindow::yChanged, this, &FloatingPanelController::scheduleSave);
     watchScreens();
     apply(FloatingStyle::current(store.defaults()), KD7Colour::current(store.defaults()));
 }
@@ -58,11 +68,12 @@ FloatingPanelController::FloatingPanelController(ClockStore& store, TimerActions
 FloatingPanelController::~FloatingPanelController() {
     // The views go before the window that shows them and the components they came from.
     delete m_content.data();
-    m_panel.reset();
+    m_window.reset();
+    m_layer.reset();
 }
 
 QQuickWindow* FloatingPanelController::panel() const {
-    return m_panel.get();
+    return m_panel;
 }
 
 void FloatingPanelController::apply(FloatingStyle style, KD7Colour colour) {
@@ -121,20 +132,27 @@ QQuickItem* FloatingPanelController::createContent(FloatingStyle style, KD7Colou
 }
 
 bool FloatingPanelController::isVisible() const {
-    return m_panel->isVisible();
+    return m_layer ? m_layer->isVisible() : m_panel->isVisible();
 }
 
 void FloatingPanelController::show() {
-    if (m_panel->isVisible())
+    if (isVisible())
         return;
     ensureOnScreen();
+    if (m_layer) {
+        m_layer->show();
+        return;
+    }
     m_panel->create();
     X11::keepOnAllDesktops(*m_panel);
     m_panel->show();
 }
 
 void FloatingPanelController::hide() {
-    m_panel->hide();
+    if (m_layer)
+        m_layer->hide();
+    else
+        m_panel->hide();
 }
 
 void FloatingPanelController::ensureOnScreen() {

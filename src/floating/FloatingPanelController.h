@@ -16,6 +16,7 @@
 
 class ClockStore;
 class FloatingActions;
+class LayerPanel;
 class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
@@ -23,6 +24,9 @@ class QQuickWindow;
 // The floating timer: a small frameless window above all others, on every desktop,
 // that never takes the focus. It holds one of the two views (standard or KD-7),
 // stays on a screen, and keeps its place across starts under "TikloFloatingTimer".
+// Where the compositor offers wlr-layer-shell, the view is hosted in a layer
+// surface of our own (LayerPanel) instead of a mapped window; `panel()` is then
+// that host's window, whose geometry places the surface.
 class FloatingPanelController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
@@ -55,6 +59,8 @@ public:
     void placeTopRight();
 
     QQuickWindow* panel() const;
+    // The layer surface hosting the view, or null where the window is mapped itself.
+    LayerPanel* layerPanel() const { return m_layer.get(); }
     // The view inside the panel now.
     QQuickItem* content() const { return m_content; }
     std::optional<FloatingStyle> style() const { return m_style; }
@@ -74,7 +80,9 @@ private:
     ClockStore& m_store;
     QQmlEngine& m_engine;
     FloatingActions* m_actions;
-    std::unique_ptr<QQuickWindow> m_panel;
+    std::unique_ptr<LayerPanel> m_layer;
+    std::unique_ptr<QQuickWindow> m_window; // without a layer surface
+    QQuickWindow* m_panel;                  // the one the view is in
     QPointer<QQuickItem> m_content;
     std::unique_ptr<QQmlComponent> m_standardView;
     std::unique_ptr<QQmlComponent> m_kd7View;

@@ -21,7 +21,10 @@ constexpr wl_registry_listener registryListener{&onGlobal, &onGlobalRemove};
 } // namespace
 
 bool layerPanelSupported() {
-    // The floating timer has no layer-surface host yet.
+    // The floating timer can live on a layer surface (floating/, platform/wayland/),
+    // and does whenever Qt runs on Wayland. It isn't a reason to choose Wayland yet:
+    // there the panel's context menu and the tray's drawn menu have no window of ours
+    // to open from, and its tooltips don't show; through Xwayland all of them work.
     return false;
 }
 

@@ -211,8 +211,12 @@ private slots:
         QTRY_VERIFY(heard.has(QEvent::Enter));
         QVERIFY2(probe.button(true), qPrintable(probe.lastError()));
         QTRY_VERIFY(heard.has(QEvent::MouseButtonPress));
-        // The shell takes the move over once the pointer goes; steps, as a hand moves.
-        for (int step = 1; step <= 5; ++step)
+        // The shell takes the move over once the app's request reaches it, which the
+        // app sends from its event loop: a first step, then wait (the loop running) for
+        // the timer to follow before the rest, as a hand does.
+        QVERIFY2(probe.moveTo(grab + delta / 5), qPrintable(probe.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(floatingTimer()->frame.topLeft() != start.topLeft(), 10000);
+        for (int step = 2; step <= 5; ++step)
             QVERIFY2(probe.moveTo(grab + delta * step / 5), qPrintable(probe.lastError()));
         QVERIFY2(probe.button(false), qPrintable(probe.lastError()));
         QTRY_COMPARE_WITH_TIMEOUT(floatingTimer()->frame.topLeft(), start.topLeft() + delta, 10000);

@@ -133,8 +133,11 @@ struct LayerPanel::Wayland {
             d->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
         else if (!d->shell && std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0)
             d->shell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
-        else if (!d->seat && std::strcmp(interface, wl_seat_interface.name) == 0)
+        else if (!d->seat && std::strcmp(interface, wl_seat_interface.name) == 0) {
             d->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+            // At once: the seat tells its capabilities as soon as it is bound.
+            wl_seat_add_listener(d->seat, &seatListener, d);
+        }
     }
     static void globalRemove(void*, wl_registry*, uint32_t) {}
     static constexpr wl_registry_listener registryListener{&global, &globalRemove};
@@ -363,10 +366,15 @@ std::unique_ptr<LayerPanel> LayerPanel::create(QObject* parent) {
     wl_registry* registry = wl_display_get_registry(wrapper);
     wl_proxy_wrapper_destroy(wrapper);
     wl_registry_add_listener(registry, &Wayland::registryListener, d.get());
-    const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
+    // One round for the globals, one for what binding them sends (the seat's
+    // capabilities, hence its pointer): read later, on a queue gone by then, the
+    // pointer would never be made and the panel never hear a click.
+    const bool answered = wl_display_roundtrip_queue(display, queue) >= 0 &&
+                          wl_display_roundtrip_queue(display, queue) >= 0;
     wl_registry_destroy(registry);
     for (void* bound : {static_cast<void*>(d->compositor), static_cast<void*>(d->shm),
-                        static_cast<void*>(d->shell), static_cast<void*>(d->seat)}) {
+                        static_cast<void*>(d->shell), static_cast<void*>(d->seat),
+                        static_cast<void*>(d->pointer)}) {
         if (bound)
             wl_proxy_set_queue(static_cast<wl_proxy*>(bound), nullptr);
     }
@@ -387,10 +395,8 @@ LayerPanel::LayerPanel(std::unique_ptr<Wayland> wayland, QObject* parent)
     : QObject(parent), d(std::move(wayland)), m_control(std::make_unique<QQuickRenderControl>()),
       m_window(std::make_unique<QQuickWindow>(m_control.get())) {
     d->owner = this;
-    if (d->seat) {
-        wl_seat_add_listener(d->seat, &Wayland::seatListener, d.get());
+    if (d->seat)
         wl_display_flush(d->display);
-    }
     m_window->setColor(Qt::transparent);
     // The software scene graph needs no initialize(): that sets up a graphics API.
     connect(m_control.get(), &QQuickRenderControl::renderRequested, this,

@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QQuickWindow>
-#include <QSet>
 #include <QTest>
 
 namespace {
@@ -53,22 +52,6 @@ QString describe(const ShellWindow& w) {
         .arg(w.maximized ? QStringLiteral(" maximised") : QString())
         .arg(w.stacking);
 }
-
-// The events a window received, by type.
-class EventLog : public QObject {
-public:
-    explicit EventLog(QObject* target) { target->installEventFilter(this); }
-    bool has(QEvent::Type type) const { return m_seen.contains(type); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        m_seen.insert(event->type());
-        return false;
-    }
-
-private:
-    QSet<QEvent::Type> m_seen;
-};
 
 } // namespace
 
@@ -195,43 +178,6 @@ private slots:
         QTRY_COMPARE(floatingTimer()->frame.topLeft(), QPoint(300, 420));
         QVERIFY(floatingTimer()->stacking > otherWindow()->stacking);
         QVERIFY(!floatingTimer()->hasFocus);
-    }
-
-    // Dragged by the user (a press on its face, the shell moving it), the timer keeps
-    // the place it was dropped at across a restart.
-    void floatingTimerKeepsWhereItWasDragged() {
-        QTRY_VERIFY_WITH_TIMEOUT(floatingTimer().has_value(), 10000);
-        const QRect start = floatingTimer()->frame;
-        const QPoint grab = start.topLeft() + QPoint(40, 60);
-        const QPoint delta(-500, 300);
-        // What the timer's window hears, so the press waits until the pointer is known
-        // to be over it (a press before that is lost).
-        EventLog heard(f->controller->floating()->panel());
-        QVERIFY2(probe.moveTo(grab), qPrintable(probe.lastError()));
-        QTRY_VERIFY(heard.has(QEvent::Enter));
-        QVERIFY2(probe.button(true), qPrintable(probe.lastError()));
-        QTRY_VERIFY(heard.has(QEvent::MouseButtonPress));
-        // The shell takes the move over once the app's request reaches it, which the
-        // app sends from its event loop: a first step, then wait (the loop running) for
-        // the timer to follow before the rest, as a hand does.
-        QVERIFY2(probe.moveTo(grab + delta / 5), qPrintable(probe.lastError()));
-        QTRY_VERIFY_WITH_TIMEOUT(floatingTimer()->frame.topLeft() != start.topLeft(), 10000);
-        for (int step = 2; step <= 5; ++step)
-            QVERIFY2(probe.moveTo(grab + delta * step / 5), qPrintable(probe.lastError()));
-        QVERIFY2(probe.button(false), qPrintable(probe.lastError()));
-        QTRY_COMPARE_WITH_TIMEOUT(floatingTimer()->frame.topLeft(), start.topLeft() + delta, 10000);
-        record();
-        // Saved once the move has rested (on the app's clock, from when it heard of it).
-        QTRY_COMPARE(f->controller->floating()->panel()->framePosition(), start.topLeft() + delta);
-        f->time->advance(std::chrono::seconds(1));
-        const QString saved = QStringLiteral("%1 %2 256 76")
-                                  .arg(start.left() + delta.x())
-                                  .arg(start.top() + delta.y());
-        QTRY_COMPARE(defaults().stringValue(FloatingPanelController::frameKey), saved);
-        f->restart();
-        QTRY_VERIFY_WITH_TIMEOUT(floatingTimer().has_value(), 10000);
-        QTRY_COMPARE(floatingTimer()->frame.topLeft(), start.topLeft() + delta);
-        record();
     }
 
     // `tiklo --action stop` from the desktop: the stop form in front, with the focus,

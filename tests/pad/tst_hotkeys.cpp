@@ -6,6 +6,7 @@
 // shortcuts: with no portal on a dbus-daemon of the test's own, against the real
 // GSettings schemas and dconf (its service on that bus, its database in a temporary
 // XDG_CONFIG_HOME).
+#include "DconfHome.h"
 #include "HotKeyTesting.h"
 #include "PrivateBus.h"
 #include "XTestClient.h"
@@ -628,17 +629,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Before GLib caches the folders: dconf's database and runtime files go here.
-    QTemporaryDir home;
+    DconfHome home;
     if (!home.isValid())
         return 1;
-    QDir(home.path()).mkpath(QStringLiteral("config"));
-    QDir(home.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run"))));
-    qputenv("GSETTINGS_BACKEND", "dconf");
     QApplication app(argc, argv);
     TestHotKeys test;
     return QTest::qExec(&test, argc, argv);

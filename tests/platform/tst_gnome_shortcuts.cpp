@@ -2,6 +2,7 @@
 // (gnome-settings-daemon-common's media-keys) and the real dconf: GSETTINGS_BACKEND=dconf,
 // a dconf-service that a dbus-daemon of the test's own starts, and its database under
 // a temporary XDG_CONFIG_HOME, so nothing of the test session's settings is touched.
+#include "DconfHome.h"
 #include "PrivateBus.h"
 #include "platform/GnomeShortcuts.h"
 
@@ -392,17 +393,9 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(shortcuts.problem() + QLatin1Char('\n')), stdout);
         return added ? 0 : 3;
     }
-    // Before GLib caches the folders: dconf's database and its runtime files go here.
-    QTemporaryDir home;
+    DconfHome home;
     if (!home.isValid())
         return 1;
-    QDir(home.path()).mkpath(QStringLiteral("config"));
-    QDir(home.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run"))));
-    qputenv("GSETTINGS_BACKEND", "dconf");
     QCoreApplication app(argc, argv);
     TestGnomeShortcuts test;
     return QTest::qExec(&test, argc, argv);

@@ -146,6 +146,7 @@ void FloatingPanelController::show() {
     m_panel->create();
     X11::keepOnAllDesktops(*m_panel);
     m_panel->show();
+    X11::askForAllDesktops(*m_panel);
 }
 
 void FloatingPanelController::hide() {

@@ -66,13 +66,32 @@ void keepOnAllDesktops(QWindow& window) {
     }
     free(reply);
     for (const char* name :
-         {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+         {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+          // KWin's own state for Alt+Tab; other managers ignore what they don't know.
+          "_KDE_NET_WM_STATE_SKIP_SWITCHER"}) {
         const xcb_atom_t a = atom(c, name);
         if (std::find(states.begin(), states.end(), a) == states.end())
             states.push_back(a);
     }
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, stateAtom, XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
+    xcb_flush(c);
+}
+
+void askForAllDesktops(QWindow& window) {
+    xcb_connection_t* c = qtConnection();
+    if (!c)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = atom(c, "_NET_WM_DESKTOP");
+    event.data.data32[0] = 0xFFFFFFFF; // every desktop
+    event.data.data32[1] = 1;          // from an application
+    xcb_send_event(c, 0, root(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
     xcb_flush(c);
 }
 

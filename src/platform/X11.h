@@ -20,9 +20,13 @@ xcb_window_t root(xcb_connection_t* c);
 bool hasCompositor();
 
 // Asks the window manager to keep `window` on every desktop and out of the
-// taskbar and pager. Call it while the window is unmapped (before each show):
-// managers drop these hints when a window is withdrawn. Nothing off X11.
+// taskbar, pager and window switcher. Call it while the window is unmapped (before
+// each show): managers drop these hints when a window is withdrawn. Nothing off X11.
 void keepOnAllDesktops(QWindow& window);
+// The same request for a window just shown, as a message to the manager: some
+// (KWin) take the desktop a window asks for at map time from its own rules, and
+// follow only a request sent once it is managed. Nothing off X11.
+void askForAllDesktops(QWindow& window);
 
 // The XEmbed tray manager of `screen`: the owner of _NET_SYSTEM_TRAY_S<screen>, or
 // XCB_NONE while no tray runs.

@@ -3,6 +3,7 @@
 // place from the saved frame, clicks and drags through KWin's fake input, and what
 // KWin's own scripting says of it (no normal window, not in the task list, never
 // active). Without KWin the test fails in initTestCase, saying why.
+#include "KWinProbe.h"
 #include "KWinSession.h"
 #include "StoreFixture.h"
 #include "WembaQml.h"
@@ -11,24 +12,16 @@
 #include "platform/UserDefaults.h"
 #include "platform/wayland/LayerPanel.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryFile>
 #include <QTest>
-#include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <unistd.h>
 
@@ -72,30 +65,13 @@ char* toString(const LayerPlacement& p) {
                                .arg(p.top));
 }
 
-// What a KWin script reports of the windows KWin manages, through D-Bus.
-class WindowReport : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "app.tiklo.LayerTest")
-public:
-    QJsonArray windows;
-    int reports = 0;
-
-public slots:
-    Q_SCRIPTABLE void report(const QString& json) {
-        windows = QJsonDocument::fromJson(json.toUtf8()).array();
-        ++reports;
-    }
-};
-
 class TestLayerPanel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakePointer> pointer;
     std::unique_ptr<StoreFixture> fx;
     std::unique_ptr<QQmlEngine> engine;
-    WindowReport report;
-    QDBusConnection bus{QString()};
-    int scripts = 0;
+    std::unique_ptr<KWinProbe> probe;
     struct Calls {
         QStringList commands;
         QList<QPoint> menus;
@@ -127,61 +103,12 @@ class TestLayerPanel : public QObject {
         return QTest::qWaitFor([&] { return layer->frames() > 0; }, 5000);
     }
 
-    // The windows KWin manages now, as its scripting sees them.
-    QJsonArray windows() {
-        QTemporaryFile script(QDir::tempPath() + QStringLiteral("/tiklo-kwin-XXXXXX.js"));
-        if (!script.open())
-            return {};
-        script.write(R"(
-var seen = [];
-function add(w) {
-    if (!w || seen.indexOf(w) >= 0)
-        return;
-    seen.push(w);
-}
-workspace.clientList().forEach(add);
-if (workspace.stackingOrder)
-    workspace.stackingOrder.forEach(add);
-var out = seen.map(function (w) {
-    var g = w.frameGeometry;
-    return {caption: w.caption, pid: w.pid, normal: w.normalWindow, dock: w.dock,
-            skipTaskbar: w.skipTaskbar, skipPager: w.skipPager, skipSwitcher: w.skipSwitcher,
-            active: w.active, keepAbove: w.keepAbove, windowType: w.windowType,
-            x: g.x, y: g.y, width: g.width, height: g.height};
-});
-callDBus("app.tiklo.LayerTest", "/", "app.tiklo.LayerTest", "report", JSON.stringify(out));
-)");
-        script.close();
-        const QString name = QStringLiteral("tiklo-windows-%1").arg(++scripts);
-        QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
-                                 QStringLiteral("org.kde.kwin.Scripting"), bus);
-        QDBusReply<int> id = scripting.call(QStringLiteral("loadScript"), script.fileName(), name);
-        if (!id.isValid()) {
-            qWarning("loadScript: %s", qPrintable(id.error().message()));
-            return {};
-        }
-        const int before = report.reports;
-        // Runs the scripts loaded and not yet running: this one.
-        scripting.call(QStringLiteral("start"));
-        (void)QTest::qWaitFor([&] { return report.reports > before; }, 5000);
-        scripting.call(QStringLiteral("unloadScript"), name);
-        return report.reports > before ? report.windows : QJsonArray();
-    }
+    QJsonArray windows() { return probe->windows(); }
 
     // Ours: the one of this process of the panel's size.
-    std::optional<QJsonObject> panelWindow(QSize size) {
-        for (const QJsonValue& w : windows()) {
-            const QJsonObject o = w.toObject();
-            if (o[u"pid"].toInt() == getpid() && o[u"width"].toInt() == size.width() &&
-                o[u"height"].toInt() == size.height())
-                return o;
-        }
-        return std::nullopt;
-    }
+    std::optional<QJsonObject> panelWindow(QSize size) { return probe->window(getpid(), size); }
 
-    static QRect frameOf(const QJsonObject& w) {
-        return QRect(w[u"x"].toInt(), w[u"y"].toInt(), w[u"width"].toInt(), w[u"height"].toInt());
-    }
+    static QRect frameOf(const QJsonObject& w) { return KWinProbe::frameOf(w); }
 
     void click(QPoint at, int button = BTN_LEFT) {
         pointer->moveTo(at);
@@ -197,18 +124,13 @@ private slots:
         qml_register_types_Tiklo();
         pointer = std::make_unique<FakePointer>(kwin->socket());
         QVERIFY(pointer->isReady());
-        bus = QDBusConnection::connectToBus(kwin->busAddress(), QStringLiteral("kwin-bus"));
-        QVERIFY(bus.isConnected());
-        QVERIFY(bus.registerService(QStringLiteral("app.tiklo.LayerTest")));
-        QVERIFY(bus.registerObject(QStringLiteral("/"), &report,
-                                   QDBusConnection::ExportScriptableSlots));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            bus.interface()->isServiceRegistered(QStringLiteral("org.kde.KWin")), 10000);
+        probe = std::make_unique<KWinProbe>(*kwin);
+        QVERIFY2(probe->isReady(), qPrintable(probe->lastError()));
     }
 
     void cleanupTestCase() {
         pointer.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("kwin-bus"));
+        probe.reset();
     }
 
     void init() {
@@ -444,59 +366,13 @@ private slots:
         auto panel = makePanel();
         QVERIFY(showAndWait(*panel));
         QTest::qWait(200);
-        int fds[2];
-        QVERIFY(pipe(fds) == 0);
-        QDBusInterface shot(QStringLiteral("org.kde.KWin"),
-                            QStringLiteral("/org/kde/KWin/ScreenShot2"),
-                            QStringLiteral("org.kde.KWin.ScreenShot2"), bus);
-        QVariantMap m;
-        QString refused;
-        {
-            // The call keeps the message it sent, with a copy of the write end: the
-            // read below ends only once every copy is closed.
-            const QDBusUnixFileDescriptor writeEnd(fds[1]);
-            close(fds[1]);
-            QDBusPendingCall call = shot.asyncCall(
-                QStringLiteral("CaptureArea"), 1280 - 256 - 40, 0, uint(256 + 40), uint(76 + 32),
-                QVariantMap{{QStringLiteral("native-resolution"), true}},
-                QVariant::fromValue(writeEnd));
-            call.waitForFinished();
-            const QDBusReply<QVariantMap> reply = call.reply();
-            if (reply.isValid())
-                m = reply.value();
-            else
-                refused = reply.error().message();
-        }
-        if (!refused.isEmpty()) {
-            close(fds[0]);
-            QSKIP(qPrintable(QStringLiteral("KWin refuses the screenshot: ") + refused));
-        }
-        // KWin writes from a thread of its own and closes its end when done.
-        fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        QByteArray data;
-        bool ended = false;
-        (void)QTest::qWaitFor(
-            [&] {
-                char chunk[65536];
-                ssize_t n;
-                while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
-                    data.append(chunk, n);
-                ended = n == 0;
-                return ended;
-            },
-            5000);
-        close(fds[0]);
-        QVERIFY(ended);
-        const int width = m.value(QStringLiteral("width")).toInt();
-        const int height = m.value(QStringLiteral("height")).toInt();
-        const int stride = m.value(QStringLiteral("stride")).toInt();
-        const auto format = QImage::Format(m.value(QStringLiteral("format")).toInt());
-        QVERIFY(width > 0 && height > 0 && data.size() >= qsizetype(stride) * height);
+        const QImage image = probe->screenshot(QRect(1280 - 256 - 40, 0, 256 + 40, 76 + 32));
+        if (image.isNull() && probe->lastError().startsWith(u"KWin refuses"))
+            QSKIP(qPrintable(probe->lastError()));
+        QVERIFY2(!image.isNull(), qPrintable(probe->lastError()));
+        const int width = image.width();
         // In the screen's own pixels.
         QCOMPARE(width, (256 + 40) * screenScale);
-        const QImage image =
-            QImage(reinterpret_cast<const uchar*>(data.constData()), width, height, stride, format)
-                .copy();
         QDir().mkpath(QStringLiteral(TIKLO_SHOTS_DIR));
         QVERIFY(image.save(QStringLiteral(TIKLO_SHOTS_DIR "/layer-panel-%1-kwin-%2.png")
                                .arg(style)

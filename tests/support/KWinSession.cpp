@@ -11,6 +11,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -74,11 +75,11 @@ void stop(pid_t pid) {
 
 } // namespace
 
-KWinSession::KWinSession(int width, int height, int scale) {
-    start(width, height, scale);
+KWinSession::KWinSession(int width, int height, int scale, X11 x11) {
+    start(width, height, scale, x11);
 }
 
-void KWinSession::start(int width, int height, int scale) {
+void KWinSession::start(int width, int height, int scale, X11 x11) {
     const std::string program = findProgram("kwin_wayland");
     const std::string daemon = findProgram("dbus-daemon");
     if (program.empty() || daemon.empty()) {
@@ -148,14 +149,17 @@ void KWinSession::start(int width, int height, int scale) {
     env.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
     env.push_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS=1");
     env.push_back("QT_QPA_PLATFORM=offscreen");
-    // What scripts print goes to the log.
-    env.push_back("QT_LOGGING_RULES=kwin_scripting.debug=true");
+    // What scripts print goes to the log, and where Xwayland listens.
+    env.push_back("QT_LOGGING_RULES=kwin_scripting.debug=true;kwin_xwl.info=true");
     const std::string logPath = dir + "/kwin.log";
     const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    m_pid = spawn({copy, "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--width",
-                   std::to_string(width), "--height", std::to_string(height), "--scale",
-                   std::to_string(scale), "--socket", m_socket},
-                  env, out);
+    std::vector<std::string> args{
+        copy,      "--virtual",           "--no-lockscreen", "--no-global-shortcuts",
+        "--width", std::to_string(width), "--height",        std::to_string(height),
+        "--scale", std::to_string(scale), "--socket",        m_socket};
+    if (x11 == X11::xwayland)
+        args.emplace_back("--xwayland");
+    m_pid = spawn(args, env, out);
     close(out);
     if (!m_pid) {
         m_problem = "cannot start kwin_wayland";
@@ -171,6 +175,31 @@ void KWinSession::start(int width, int height, int scale) {
     }
     if (!std::filesystem::exists(socketPath))
         m_problem = "KWin's socket did not appear";
+    else if (x11 == X11::xwayland && !waitForXwayland())
+        m_problem = "KWin's Xwayland did not start: " + log().toStdString();
+}
+
+// KWin says in its log which display its Xwayland took, once it answers.
+bool KWinSession::waitForXwayland() {
+    static constexpr std::string_view started = "Xwayland server started on display \"";
+    for (int i = 0; i < 400; ++i) {
+        const std::string text = log().toStdString();
+        const auto at = text.find(started);
+        if (at != std::string::npos) {
+            const auto begin = at + started.size();
+            const auto end = text.find('"', begin);
+            if (end != std::string::npos) {
+                m_x11Display = text.substr(begin, end - begin);
+                return true;
+            }
+        }
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = 0;
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
 }
 
 KWinSession::~KWinSession() {

@@ -15,22 +15,28 @@ struct wl_display;
 // installed one has file capabilities, which this sandbox refuses to run.
 class KWinSession {
 public:
-    // A screen of width × height points, at `scale` device pixels each.
-    KWinSession(int width, int height, int scale = 1);
+    enum class X11 { none, xwayland };
+    // A screen of width × height points, at `scale` device pixels each; with
+    // `X11::xwayland`, KWin's own Xwayland beside it, as a Plasma session has.
+    KWinSession(int width, int height, int scale = 1, X11 x11 = X11::none);
     ~KWinSession();
 
     bool isRunning() const { return m_problem.empty(); }
     const std::string& problem() const { return m_problem; }
     const std::string& socket() const { return m_socket; }
+    // Xwayland's display (":N"), once it is up; empty without it.
+    const std::string& x11Display() const { return m_x11Display; }
     QString busAddress() const { return QString::fromStdString(m_bus); }
     // What KWin wrote (scripts' output, warnings).
     QByteArray log() const;
 
 private:
-    void start(int width, int height, int scale);
+    void start(int width, int height, int scale, X11 x11);
+    bool waitForXwayland();
 
     std::string m_problem;
     std::string m_socket;
+    std::string m_x11Display;
     std::string m_dir;
     std::string m_bus;
     pid_t m_busPid = 0;

@@ -92,17 +92,8 @@ void WindowActivation::bringToFront(QWindow& window, const QString& waylandToken
         window.requestActivate();
         return;
     }
-    // Sent on Qt's connection, so the manager sees it after the window was mapped.
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window.winId());
-    event.type = atom(c, "_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 2; // on the user's behalf
-    event.data.data32[1] = x11ServerTime();
-    event.data.data32[2] = XCB_NONE;
-    xcb_send_event(c, 0, X11::root(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
+    // Sent on Qt's connection, so the manager sees it after the window was mapped;
+    // on the user's behalf, at the server's time.
+    X11::askWindowManager(c, xcb_window_t(window.winId()), "_NET_ACTIVE_WINDOW",
+                          {2, x11ServerTime(), XCB_NONE, 0, 0});
 }

@@ -28,6 +28,20 @@ xcb_window_t root(xcb_connection_t* c) {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
+void askWindowManager(xcb_connection_t* c, xcb_window_t window, const char* type,
+                      std::array<std::uint32_t, 5> data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(c, type);
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(c, 0, root(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
 bool hasCompositor() {
     xcb_connection_t* c = qtConnection();
     if (!c)
@@ -82,17 +96,8 @@ void askForAllDesktops(QWindow& window) {
     xcb_connection_t* c = qtConnection();
     if (!c)
         return;
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window.winId());
-    event.type = atom(c, "_NET_WM_DESKTOP");
-    event.data.data32[0] = 0xFFFFFFFF; // every desktop
-    event.data.data32[1] = 1;          // from an application
-    xcb_send_event(c, 0, root(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
+    // Every desktop, asked by an application.
+    askWindowManager(c, xcb_window_t(window.winId()), "_NET_WM_DESKTOP", {0xFFFFFFFF, 1, 0, 0, 0});
 }
 
 xcb_window_t trayManager(xcb_connection_t* c, int screen) {

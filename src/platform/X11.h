@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <xcb/xcb.h>
@@ -14,6 +15,11 @@ namespace X11 {
 xcb_connection_t* qtConnection();
 xcb_atom_t atom(xcb_connection_t* c, const char* name);
 xcb_window_t root(xcb_connection_t* c);
+
+// Sends the window manager a request about `window` (an EWMH client message to the
+// root window): `type` names it, `data` are its five values.
+void askWindowManager(xcb_connection_t* c, xcb_window_t window, const char* type,
+                      std::array<std::uint32_t, 5> data);
 
 // Whether a compositing manager runs, so windows can let the desktop show through.
 // True off X11, where every display composites.

@@ -146,6 +146,44 @@ private slots:
         QCOMPARE(told.count(), 1);
         QCOMPARE(pad.received(), QByteArray());
     }
+
+    // Without a pad, a send before the next scan is due never reaches the link's
+    // thread (it is dealt with at once, here); the one after it scans and finds a
+    // pad plugged in meanwhile, and from then on every send is written.
+    void anIdleLinkSleepsUntilTheNextScan() {
+        PadLink link(config());
+        QList<QThread*> finishedOn;
+        connect(&link, &PadLink::stepFinished, this,
+                [&] { finishedOn.append(QThread::currentThread()); });
+        QSignalSpy told(&link, &PadLink::connectionChanged);
+        const auto sendNow = [&](const QString& text) {
+            const qsizetype before = finishedOn.size();
+            link.send(text);
+            // Dealt with before send returned: skipped.
+            return finishedOn.size() > before;
+        };
+
+        QVERIFY(!sendNow(QStringLiteral("first"))); // the first scan finds nothing
+        QTRY_COMPARE(finishedOn.size(), 1);
+        PtyPad pad(dir->path(), QStringLiteral("ttyACM0"));
+        QVERIFY(pad.isValid());
+        QVERIFY(pad.say(hello));
+        for (int second = 1; second <= 4; ++second) {
+            clock->advance(1s);
+            QVERIFY2(sendNow(QStringLiteral("early")), qPrintable(QString::number(second)));
+        }
+        QCOMPARE(told.count(), 0);
+        clock->advance(1ms);
+        QVERIFY(!sendNow(QStringLiteral("due"))); // scans: the pad answers
+        QTRY_COMPARE(told.count(), 1);
+        QTRY_COMPARE(finishedOn.size(), 6);
+        QVERIFY(told.at(0).at(0).toBool());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!sendNow(QStringLiteral("line %1").arg(i)));
+        QByteArray written;
+        QTRY_COMPARE(written += pad.received(), QByteArray("line 0\nline 1\nline 2\n"));
+        QTRY_COMPARE(finishedOn.size(), 9);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPadLink)

@@ -10,6 +10,7 @@
 #include "KWinProbe.h"
 #include "KWinSession.h"
 #include "clock/Prefs.h"
+#include "design/WembaAppearance.h"
 #include "design/WembaModal.h"
 #include "dialogs/DialogHost.h"
 #include "floating/FloatingPanelController.h"
@@ -76,11 +77,28 @@ private:
             qInfo("window %s", qPrintable(describe(w.toObject())));
     }
 
-    void saveShot(const QString& name) {
+    static constexpr std::pair<Wemba::Appearance, const char*> looks[]{
+        {Wemba::Appearance::Light, "light"}, {Wemba::Appearance::Dark, "dark"}};
+    static void setLook(Wemba::Appearance look) {
+        WembaAppearance::instance().setSource(std::make_unique<WembaFixedAppearance>(look));
+    }
+
+    // The whole screen as `name`-`suffix`.png.
+    void shoot(const QString& name, const char* suffix) {
+        QTest::qWait(300); // drawn
+        QDir().mkpath(QStringLiteral(TIKLO_SHOTS_DIR));
         const QImage image = probe->screenshot(QRect(QPoint(), screen));
         QVERIFY2(!image.isNull(), qPrintable(probe->lastError()));
-        QDir().mkpath(QStringLiteral(TIKLO_SHOTS_DIR));
-        QVERIFY(image.save(QStringLiteral(TIKLO_SHOTS_DIR "/") + name));
+        QVERIFY(image.save(
+            QStringLiteral(TIKLO_SHOTS_DIR "/%1-%2.png").arg(name, QString::fromLatin1(suffix))));
+    }
+    // In the light and the dark appearance, then the desktop's own again.
+    void saveShots(const QString& name) {
+        for (const auto& [look, suffix] : looks) {
+            setLook(look);
+            shoot(name, suffix);
+        }
+        WembaAppearance::instance().setSource(std::make_unique<WembaPortalAppearance>());
     }
 
     // Tiklo's instance on the session bus, wired as its delegate wires it.
@@ -151,7 +169,7 @@ private slots:
         QVERIFY(!timer[u"active"].toBool());
         QVERIFY(maximised[u"active"].toBool());
         QCOMPARE(KWinProbe::frameOf(timer).topLeft(), QPoint(screen.width() - 256 - 20, 16));
-        saveShot(QStringLiteral("kwin-floating-timer.png"));
+        saveShots(QStringLiteral("kwin-floating-timer"));
 
         // A place of the user's, kept across a restart.
         defaults().setValue(FloatingPanelController::frameKey, QStringLiteral("300 420 256 76"));
@@ -170,27 +188,31 @@ private slots:
     void contextMenuAtThePointer() {
         QTRY_VERIFY_WITH_TIMEOUT(floatingTimer().has_value(), 10000);
         const QPoint at = frameOf(floatingTimer()).topLeft() + QPoint(40, 30);
-        pointer->moveTo(at);
-        pointer->press(BTN_RIGHT);
-        pointer->release(BTN_RIGHT);
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 10000);
-        QWidget* menu = QApplication::activePopupWidget();
-        QTRY_VERIFY(menu->isVisible());
-        qInfo("menu at %d,%d %dx%d for a click at %d,%d", menu->x(), menu->y(), menu->width(),
-              menu->height(), at.x(), at.y());
-        // Qt opens it with a corner at the pointer: the top left, or, where it
-        // would run off the screen, the one on the other side.
-        const QRect m = menu->geometry();
-        QVERIFY2(m.x() == at.x() || m.x() + m.width() == at.x(),
-                 "the menu is away from the pointer");
-        QVERIFY2(m.y() == at.y() || m.y() + m.height() == at.y(),
-                 "the menu is away from the pointer");
-        QVERIFY(QRect(QPoint(), screen).contains(menu->geometry()));
-        QTest::qWait(300); // drawn, for the shot
-        saveShot(QStringLiteral("kwin-floating-menu.png"));
-        menu->close();
-        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
-        QTRY_VERIFY(otherWindow()->value(u"active").toBool());
+        // Opened in each appearance: a menu takes the appearance it opens in.
+        for (const auto& [look, suffix] : looks) {
+            setLook(look);
+            pointer->moveTo(at);
+            pointer->press(BTN_RIGHT);
+            pointer->release(BTN_RIGHT);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 10000);
+            QWidget* menu = QApplication::activePopupWidget();
+            QTRY_VERIFY(menu->isVisible());
+            qInfo("menu at %d,%d %dx%d for a click at %d,%d", menu->x(), menu->y(), menu->width(),
+                  menu->height(), at.x(), at.y());
+            // Qt opens it with a corner at the pointer: the top left, or, where it
+            // would run off the screen, the one on the other side.
+            const QRect m = menu->geometry();
+            QVERIFY2(m.x() == at.x() || m.x() + m.width() == at.x(),
+                     "the menu is away from the pointer");
+            QVERIFY2(m.y() == at.y() || m.y() + m.height() == at.y(),
+                     "the menu is away from the pointer");
+            QVERIFY(QRect(QPoint(), screen).contains(m));
+            shoot(QStringLiteral("kwin-floating-menu"), suffix);
+            menu->close();
+            QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+            QTRY_VERIFY(otherWindow()->value(u"active").toBool());
+        }
+        WembaAppearance::instance().setSource(std::make_unique<WembaPortalAppearance>());
     }
 
     // `tiklo --action stop` from the desktop: the stop form in front, with the
@@ -228,8 +250,7 @@ private slots:
         // KWin keeps the place the window asked for.
         const QRect frame = KWinProbe::frameOf(form);
         QCOMPARE(frame.topLeft(), WembaModal::placement(QRect(QPoint(), screen), frame.size()));
-        QTest::qWait(300); // drawn, for the shot
-        saveShot(QStringLiteral("kwin-stop-form.png"));
+        saveShots(QStringLiteral("kwin-stop-form"));
         panel->close();
         QVERIFY(f->flowEnds());
     }

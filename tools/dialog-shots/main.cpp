@@ -839,6 +839,17 @@ void movePointer(QQuickWindow* window, QPointF at) {
     QCoreApplication::sendEvent(window, &move);
 }
 
+// Whether each button's scale has eased to where its state takes it: a loaded
+// machine runs the animation late.
+bool eased(const QList<QQuickItem*>& buttons) {
+    for (QQuickItem* button : buttons) {
+        const auto* body = button->property("body").value<QObject*>();
+        if (body && !qFuzzyCompare(button->scale(), body->property("zoom").toReal()))
+            return false;
+    }
+    return true;
+}
+
 // The states whose buttons are also shot hovered, one file per button.
 bool hoveredIn(const QString& state) {
     for (const char* name : {"no-token", "idle", "running", "paused"})
@@ -885,15 +896,23 @@ int writeShots(const QDir& dir) {
                 } else {
                     std::printf("%s\n", qPrintable(file));
                 }
-                if (look.style != FloatingStyle::standard || !hoveredIn(state.name))
-                    continue;
+            }
+            // The hover shots after the plain ones: a button drawn zoomed leaves the text
+            // of the next shot a little different.
+            if (look.style != FloatingStyle::standard || !hoveredIn(state.name))
+                continue;
+            for (const auto& [which, suffix] : appearances) {
+                appearance->setAppearance(which);
+                wait(120);
+                QQuickWindow* window = panel.panel();
                 // Each button with the pointer at its centre, once its scale has eased.
                 const QList<QQuickItem*> buttons = shownButtons(panel.content());
                 for (qsizetype i = 0; i < buttons.size(); ++i) {
                     QQuickItem* button = buttons[i];
                     movePointer(window, button->mapToScene(
                                             QPointF(button->width() / 2, button->height() / 2)));
-                    wait(300);
+                    if (!Stage::settle([&buttons] { return eased(buttons); }))
+                        std::fprintf(stderr, "dialog-shots: a hovered button did not ease\n");
                     const QString hovered =
                         dir.filePath(QStringLiteral("floating-%1-%2-hover%3-%4.png")
                                          .arg(state.name, look.name)
@@ -909,7 +928,8 @@ int writeShots(const QDir& dir) {
                 }
                 // Off the window again, so the next shot shows no hover.
                 movePointer(window, QPointF(-10, -10));
-                wait(300);
+                if (!Stage::settle([&buttons] { return eased(buttons); }))
+                    std::fprintf(stderr, "dialog-shots: a button did not ease back\n");
             }
         }
         // The tray menu of the states only a real store reaches, drawn by the app's own

@@ -48,32 +48,13 @@ T.AbstractButton {
     // Qt 6.4 lists the press action of a button but does nothing on it.
     Accessible.onPressAction: if (enabled) clicked()
 
-    contentItem: Item {
-        implicitWidth: label.implicitWidth
-        implicitHeight: label.implicitHeight
-
-        Row {
-            id: label
-
-            anchors.centerIn: parent
-            spacing: control.iconKind >= 0 && control.text !== "" ? control.spacing : 0
-
-            WembaIcon {
-                visible: control.iconKind >= 0
-                kind: control.iconKind >= 0 ? control.iconKind : Wemba.IconKind.Play
-                size: control.iconKind >= 0 ? control.iconSize : 0
-                color: body.labelColor
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Text {
-                visible: control.text !== ""
-                text: control.text
-                font: control.font
-                color: body.labelColor
-                elide: Text.ElideRight
-                anchors.verticalCenter: parent.verticalCenter
-            }
-        }
+    contentItem: WembaButtonLabel {
+        text: control.text
+        iconKind: control.iconKind
+        iconSize: control.iconSize
+        font: control.font
+        color: body.labelColor
+        spacing: control.spacing
     }
 
     background: WembaButtonBody {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Wemba
 
 // A short label under its parent item, shown once the pointer has rested on it

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Wemba
 import Tiklo
 
@@ -42,124 +41,128 @@ Item {
         border.color: Wemba.wmLine
     }
 
-    RowLayout {
-        anchors.fill: parent
+    // The left part takes what the right part leaves. Plain anchors, not a layout:
+    // QtQuick.Layouts would be one more library loaded at launch for one row.
+    Item {
+        anchors.left: parent.left
         anchors.leftMargin: 16
-        anchors.rightMargin: 12
-        spacing: 10
+        anchors.right: right.left
+        anchors.rightMargin: 10
+        height: parent.height
 
-        Item {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+        DragHandle {
+            id: handle
+            anchors.fill: parent
+            onMenuRequested: at => root.actions.contextMenu(at)
 
-            DragHandle {
-                id: handle
-                anchors.fill: parent
-                onMenuRequested: at => root.actions.contextMenu(at)
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Options")
+            Accessible.description: cardTip.text
+            Accessible.onPressAction: root.actions.contextMenu(handle.mapToGlobal(0, handle.height))
 
-                Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Options")
-                Accessible.description: cardTip.text
-                Accessible.onPressAction: root.actions.contextMenu(handle.mapToGlobal(0, handle.height))
-
-                WembaToolTip {
-                    id: cardTip
-                    text: timer.toolTip
-                    visible: handle.hovered && !handle.pressed
-                }
-            }
-
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width
-                spacing: 2
-
-                Text {
-                    id: bigTime
-                    objectName: "bigTime"
-                    width: parent.width
-                    text: timer.bigTime
-                    color: Wemba[timer.bigTimeColour]
-                    font: Wemba.font(26, Wemba.Weight.Bold, true, -0.4)
-                    // Shrinks down to 70 % before it is cut.
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPointSize: font.pointSize * 0.7
-                    minimumPixelSize: font.pixelSize * 0.7
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-
-                Rectangle {
-                    visible: timer.showsPill
-                    width: pill.implicitWidth + 16
-                    height: pill.implicitHeight + 2
-                    radius: height / 2
-                    color: Wemba.wmWarnBg
-
-                    Text {
-                        id: pill
-                        anchors.centerIn: parent
-                        text: timer.pillText
-                        color: Wemba.wmWarnFg
-                        font: Wemba.font(12, Wemba.Weight.Bold, true)
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                }
-
-                Row {
-                    visible: !timer.showsPill
-                    width: parent.width
-                    spacing: 7
-
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 7
-                        height: 7
-                        radius: 3.5
-                        color: timer.dotIsRing ? "transparent" : Wemba[timer.dotColour]
-                        border.width: timer.dotIsRing ? 1.5 : 0
-                        border.color: Wemba[timer.dotColour]
-                    }
-
-                    // Beside the "Set up" button the line is narrow: it shrinks a
-                    // little, by whole pixels (down to 10), before it is cut.
-                    TextMetrics {
-                        id: lineAtFullSize
-                        font: Wemba.font(12, Wemba.Weight.Medium, true)
-                        text: timer.secondaryText
-                    }
-
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 14
-                        text: timer.secondaryText
-                        color: Wemba[timer.secondaryColour]
-                        font: Wemba.font(Math.max(10, Math.min(12, Math.floor(12 * width / Math.max(1, lineAtFullSize.advanceWidth)))),
-                                         Wemba.Weight.Medium, true)
-                        elide: Text.ElideRight
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                }
+            WembaToolTip {
+                id: cardTip
+                text: timer.toolTip
+                visible: handle.hovered && !handle.pressed
             }
         }
 
-        // The right part: one of the three, at its natural size.
-        WembaButton {
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            spacing: 2
+
+            Text {
+                id: bigTime
+                objectName: "bigTime"
+                width: parent.width
+                text: timer.bigTime
+                color: Wemba[timer.bigTimeColour]
+                font: Wemba.font(26, Wemba.Weight.Bold, true, -0.4)
+                // Shrinks down to 70 % before it is cut.
+                fontSizeMode: Text.HorizontalFit
+                minimumPointSize: font.pointSize * 0.7
+                minimumPixelSize: font.pixelSize * 0.7
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Rectangle {
+                visible: timer.showsPill
+                width: pill.implicitWidth + 16
+                height: pill.implicitHeight + 2
+                radius: height / 2
+                color: Wemba.wmWarnBg
+
+                Text {
+                    id: pill
+                    anchors.centerIn: parent
+                    text: timer.pillText
+                    color: Wemba.wmWarnFg
+                    font: Wemba.font(12, Wemba.Weight.Bold, true)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+
+            Row {
+                visible: !timer.showsPill
+                width: parent.width
+                spacing: 7
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 7
+                    height: 7
+                    radius: 3.5
+                    color: timer.dotIsRing ? "transparent" : Wemba[timer.dotColour]
+                    border.width: timer.dotIsRing ? 1.5 : 0
+                    border.color: Wemba[timer.dotColour]
+                }
+
+                // Beside the "Set up" button the line is narrow: it shrinks a
+                // little, by whole pixels (down to 10), before it is cut.
+                TextMetrics {
+                    id: lineAtFullSize
+                    font: Wemba.font(12, Wemba.Weight.Medium, true)
+                    text: timer.secondaryText
+                }
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 14
+                    text: timer.secondaryText
+                    color: Wemba[timer.secondaryColour]
+                    font: Wemba.font(Math.max(10, Math.min(12, Math.floor(12 * width / Math.max(1, lineAtFullSize.advanceWidth)))),
+                                     Wemba.Weight.Medium, true)
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+
+    // The right part: one of the three, at its natural size rounded up to whole
+    // pixels, as a layout would give it.
+    Row {
+        id: right
+        x: parent.width - 12 - width
+        anchors.verticalCenter: parent.verticalCenter
+
+        WembaPanelButton {
             visible: timer.controls === FloatingTimerModel.SetUp
             text: qsTr("Set up")
             kind: Wemba.ButtonKind.Primary
             small: true
-            Layout.alignment: Qt.AlignVCenter
+            width: Math.ceil(implicitWidth)
             onClicked: root.actions.run("openSettings")
         }
 
         Item {
             visible: timer.controls === FloatingTimerModel.Busy
-            Layout.alignment: Qt.AlignVCenter
             implicitWidth: 32
             implicitHeight: 32
 
@@ -171,13 +174,12 @@ Item {
 
         Row {
             visible: timer.controls === FloatingTimerModel.Buttons
-            Layout.alignment: Qt.AlignVCenter
             spacing: 6
 
             Repeater {
                 model: timer.buttons
 
-                WembaButton {
+                WembaPanelButton {
                     required property var modelData
                     kind: modelData.primary ? Wemba.ButtonKind.Primary : Wemba.ButtonKind.Ghost
                     square: 32

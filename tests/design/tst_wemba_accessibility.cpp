@@ -400,6 +400,18 @@ private slots:
             << QByteArray(
                    "WembaButton { text: 'Save'; enabled: false; onClicked: note('clicked') }")
             << "Save" << button << press << QStringList{};
+        // The floating timer's buttons, on plain Qt Quick: the same role, name and action.
+        QTest::newRow("panel button")
+            << QByteArray("WembaPanelButton { text: 'Set up'; onClicked: note('clicked') }")
+            << "Set up" << button << press << QStringList{"clicked"};
+        QTest::newRow("icon-only panel button named by its tool tip")
+            << QByteArray("WembaPanelButton { square: 32; iconKind: Wemba.IconKind.Pause;"
+                          " toolTip: 'Pause'; onClicked: note('clicked') }")
+            << "Pause" << button << press << QStringList{"clicked"};
+        QTest::newRow("disabled panel button")
+            << QByteArray("WembaPanelButton { square: 32; iconKind: Wemba.IconKind.Stop;"
+                          " toolTip: 'Stop'; enabled: false; onClicked: note('clicked') }")
+            << "Stop" << button << press << QStringList{};
         QTest::newRow("link button")
             << QByteArray("WembaLinkButton { text: 'Open'; onClicked: note('clicked') }") << "Open"
             << button << press << QStringList{"clicked"};

@@ -66,6 +66,14 @@ QColor pixelAt(QQuickWindow* window, const QPointF& point) {
     return image.pixelColor(point.toPoint());
 }
 
+// Rows for a test that runs on WembaButton and on WembaPanelButton, its twin on
+// plain Qt Quick for the floating timer.
+void bothButtons() {
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("WembaButton") << QByteArray("WembaButton");
+    QTest::newRow("WembaPanelButton") << QByteArray("WembaPanelButton");
+}
+
 } // namespace
 
 class WembaControlsTest : public QObject {
@@ -176,6 +184,7 @@ private slots:
     }
 
     void buttonKinds_data() {
+        QTest::addColumn<QByteArray>("type");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QColor>("fill");
         QTest::addColumn<QColor>("hoverFill");
@@ -187,19 +196,28 @@ private slots:
             return c;
         };
         const QColor clear = Qt::transparent;
-        QTest::newRow("primary") << int(Wemba::ButtonKind::Primary) << Wemba::stylo().light()
-                                 << Wemba::styloD().light() << clear << QColor(Qt::white)
-                                 << alpha(Qt::white, 0.26);
-        QTest::newRow("ghost") << int(Wemba::ButtonKind::Ghost) << clear << clear
-                               << Wemba::line2().light() << Wemba::ink().light()
-                               << alpha(Wemba::ink().light(), 0.12);
-        QTest::newRow("danger") << int(Wemba::ButtonKind::Danger) << clear << clear
-                                << alpha(Wemba::danger().light(), 0.35) << Wemba::danger().light()
-                                << alpha(Wemba::danger().light(), 0.16);
+        // WembaPanelButton, on plain Qt Quick for the floating timer, looks the same.
+        for (const char* type : {"WembaButton", "WembaPanelButton"}) {
+            const auto row = [type](const char* kind) -> QTestData& {
+                return QTest::newRow(qPrintable(
+                           QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(type))))
+                       << QByteArray(type);
+            };
+            row("primary") << int(Wemba::ButtonKind::Primary) << Wemba::stylo().light()
+                           << Wemba::styloD().light() << clear << QColor(Qt::white)
+                           << alpha(Qt::white, 0.26);
+            row("ghost") << int(Wemba::ButtonKind::Ghost) << clear << clear
+                         << Wemba::line2().light() << Wemba::ink().light()
+                         << alpha(Wemba::ink().light(), 0.12);
+            row("danger") << int(Wemba::ButtonKind::Danger) << clear << clear
+                          << alpha(Wemba::danger().light(), 0.35) << Wemba::danger().light()
+                          << alpha(Wemba::danger().light(), 0.16);
+        }
     }
 
     // The look of each kind, resting and hovered, and the light under the pointer.
     void buttonKinds() {
+        QFETCH(QByteArray, type);
         QFETCH(int, kind);
         QFETCH(QColor, fill);
         QFETCH(QColor, hoverFill);
@@ -207,8 +225,8 @@ private slots:
         QFETCH(QColor, label);
         QFETCH(QColor, light);
 
-        QQuickWindow* window = show("color: 'white'\n"
-                                    "WembaButton { objectName: 'button'; x: 40; y: 40; width: 200;"
+        QQuickWindow* window = show("color: 'white'\n" + type +
+                                    " { objectName: 'button'; x: 40; y: 40; width: 200;"
                                     " text: 'Save'; kind: " +
                                     QByteArray::number(kind) + " }");
         QVERIFY(window);
@@ -239,9 +257,10 @@ private slots:
         QTRY_COMPARE(button->scale(), 1.0);
     }
 
+    void buttonPressAndClick_data() { bothButtons(); }
     void buttonPressAndClick() {
-        QQuickWindow* window =
-            show("WembaButton { objectName: 'button'; x: 40; y: 40; text: 'Go' }");
+        QFETCH(QByteArray, type);
+        QQuickWindow* window = show(type + " { objectName: 'button'; x: 40; y: 40; text: 'Go' }");
         QVERIFY(window);
         auto* button = find("button");
         QSignalSpy clicked(button, SIGNAL(clicked()));
@@ -251,16 +270,24 @@ private slots:
         QTRY_COMPARE(button->scale(), 0.97);
         QTest::mouseRelease(window, Qt::LeftButton, {}, centre);
         QCOMPARE(clicked.count(), 1);
+
+        // A press taken off the button before the release is no click.
+        QTest::mousePress(window, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(window, QPoint(5, 5));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(clicked.count(), 1);
     }
 
     // The tool tip shows below a button once the pointer rests on it, and goes
     // when the pointer leaves or presses. It is a window of its own, so a small
     // window does not cut it off.
+    void buttonToolTip_data() { bothButtons(); }
     void buttonToolTip() {
-        QQuickWindow* window =
-            show("WembaButton { objectName: 'button'; x: 40; y: 40; square: 32;"
-                 " iconKind: Wemba.IconKind.Pause; toolTip: 'Pause' }\n"
-                 "WembaButton { objectName: 'plain'; x: 40; y: 120; text: 'Go' }");
+        QFETCH(QByteArray, type);
+        QQuickWindow* window = show(type +
+                                    " { objectName: 'button'; x: 40; y: 40; square: 32;"
+                                    " iconKind: Wemba.IconKind.Pause; toolTip: 'Pause' }\n" +
+                                    type + " { objectName: 'plain'; x: 40; y: 120; text: 'Go' }");
         QVERIFY(window);
         auto* button = find("button");
         const auto toolTipOf = [](QQuickItem* item) {
@@ -286,6 +313,8 @@ private slots:
         QCOMPARE(tip->property("text").toString(), QStringLiteral("Pause"));
         QVERIFY(shownTips().isEmpty());
 
+        // Qt drops a move to where the pointer already is, as the row before left it.
+        QTest::mouseMove(window, QPoint(5, 5));
         QTest::mouseMove(window, centreOf(button).toPoint());
         QTRY_COMPARE(shownTips().size(), 1);
         QWindow* shown = shownTips().constFirst();

@@ -130,6 +130,13 @@ private slots:
                 both(QStringLiteral("floating-%1-%2")
                          .arg(QLatin1String(state), QLatin1String(style)));
         both(QStringLiteral("floating-running-kd7-white"));
+        // Each button hovered, in the states that show buttons.
+        for (const auto& [state, buttons] :
+             {std::pair{"no-token", 1}, {"idle", 1}, {"running", 2}, {"paused", 2}})
+            for (int i = 1; i <= buttons; ++i)
+                both(QStringLiteral("floating-%1-standard-hover%2")
+                         .arg(QLatin1String(state))
+                         .arg(i));
         for (const char* state : {"no-token", "checking", "connected", "connected-error", "editing",
                                   "kd7", "reminder-off", "feedback"})
             both(QStringLiteral("settings-") + QString::fromLatin1(state));

@@ -5,10 +5,12 @@
 #include "floating/FloatingPlacement.h"
 #include "platform/UserDefaults.h"
 
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -75,6 +77,14 @@ QPoint centreInWindow(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+// Whether a library whose file name starts with `name` is mapped into this process.
+bool mapped(const QByteArray& name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains('/' + name);
+}
+
 } // namespace
 
 // The floating panel: where it goes on one and two screens and after screens come
@@ -126,6 +136,44 @@ private slots:
     void cleanup() {
         engine.reset();
         fx.reset();
+    }
+
+    // What is made at launch loads neither QtQuick.Templates nor QtQuick.Layouts
+    // (2 MiB of relocated data between them): both styles, the buttons hovered with
+    // their tool tip shown. First of the tests, before anything else in this
+    // process loads them; a dialog's button then does.
+    void thePanelLoadsNoControlsLibrary() {
+        QVERIFY(!mapped("libQt6QuickTemplates2"));
+        fx->boot();
+        fx->applyStatus(
+            QStringLiteral(
+                R"({"status":"running","startTimestamp":%1,"workTimeElapsedSeconds":3600})")
+                .arg(fx->ms(-3600))
+                .toUtf8());
+        auto panel = makePanel();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel->panel()));
+        const auto buttons = itemsWith(panel->content(), "toolTip", QStringLiteral("Pause"));
+        QCOMPARE(buttons.size(), 1);
+        QQuickItem* tip = nullptr;
+        for (QQuickItem* child : buttons[0]->childItems()) {
+            if (child->property("rested").isValid())
+                tip = child;
+        }
+        QVERIFY(tip);
+        tip->setProperty("delay", 0);
+        QTest::mouseMove(panel->panel(), centreInWindow(buttons[0]));
+        QTRY_VERIFY(tip->property("shown").toBool());
+        panel->apply(FloatingStyle::kd7, KD7Colour::blue);
+        panel->apply(FloatingStyle::standard, KD7Colour::blue);
+        QVERIFY(!mapped("libQt6QuickTemplates2"));
+        QVERIFY(!mapped("libQt6QuickLayouts"));
+
+        QQmlComponent dialogButton(engine.get());
+        dialogButton.setData("import Wemba\nWembaButton { text: 'Save' }", QUrl());
+        std::unique_ptr<QObject> made(dialogButton.create());
+        QVERIFY2(made, qPrintable(dialogButton.errorString()));
+        QVERIFY(mapped("libQt6QuickTemplates2"));
     }
 
     // More than 20 px across and 10 px down must stay on some screen.

@@ -9,7 +9,9 @@
 // item chosen.
 // dialog-shots --floating DIR: writes floating-<state>-<style>-<light|dark>.png of
 // the floating timer for every state in floating::states(), in the standard and
-// the KD-7 style (blue; white for the running clock too). Each state is a real clock
+// the KD-7 style (blue; white for the running clock too), and for a few states
+// floating-<state>-standard-hover<N>-<light|dark>.png with the pointer on the Nth
+// button from the left. Each state is a real clock
 // store against the simulator on loopback, its token briefly in the session's
 // keyring under a service of this tool's own, so run it inside
 // scripts/test-session.sh. Offscreen unless QT_QPA_PLATFORM says otherwise.
@@ -68,6 +70,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QQuickItem>
@@ -814,6 +817,47 @@ QString newToken() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// The panel's buttons that show now, left to right: items with a clicked() signal.
+QList<QQuickItem*> shownButtons(QQuickItem* root) {
+    QList<QQuickItem*> found;
+    if (!root || !root->isVisible())
+        return found;
+    if (root->metaObject()->indexOfSignal("clicked()") >= 0)
+        found << root;
+    for (QQuickItem* child : root->childItems())
+        found << shownButtons(child);
+    std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene({}).x() < b->mapToScene({}).x();
+    });
+    return found;
+}
+
+// A pointer that moves over the window without a button held: what hover states follow.
+void movePointer(QQuickWindow* window, QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+}
+
+// Whether each button's scale has eased to where its state takes it: a loaded
+// machine runs the animation late.
+bool eased(const QList<QQuickItem*>& buttons) {
+    for (QQuickItem* button : buttons) {
+        const auto* body = button->property("body").value<QObject*>();
+        if (body && !qFuzzyCompare(button->scale(), body->property("zoom").toReal()))
+            return false;
+    }
+    return true;
+}
+
+// The states whose buttons are also shot hovered, one file per button.
+bool hoveredIn(const QString& state) {
+    for (const char* name : {"no-token", "idle", "running", "paused"})
+        if (state == QLatin1String(name))
+            return true;
+    return false;
+}
+
 int writeShots(const QDir& dir) {
     auto fixed = std::make_unique<WembaFixedAppearance>();
     WembaFixedAppearance* appearance = fixed.get();
@@ -852,6 +896,40 @@ int writeShots(const QDir& dir) {
                 } else {
                     std::printf("%s\n", qPrintable(file));
                 }
+            }
+            // The hover shots after the plain ones: a button drawn zoomed leaves the text
+            // of the next shot a little different.
+            if (look.style != FloatingStyle::standard || !hoveredIn(state.name))
+                continue;
+            for (const auto& [which, suffix] : appearances) {
+                appearance->setAppearance(which);
+                wait(120);
+                QQuickWindow* window = panel.panel();
+                // Each button with the pointer at its centre, once its scale has eased.
+                const QList<QQuickItem*> buttons = shownButtons(panel.content());
+                for (qsizetype i = 0; i < buttons.size(); ++i) {
+                    QQuickItem* button = buttons[i];
+                    movePointer(window, button->mapToScene(
+                                            QPointF(button->width() / 2, button->height() / 2)));
+                    if (!Stage::settle([&buttons] { return eased(buttons); }))
+                        std::fprintf(stderr, "dialog-shots: a hovered button did not ease\n");
+                    const QString hovered =
+                        dir.filePath(QStringLiteral("floating-%1-%2-hover%3-%4.png")
+                                         .arg(state.name, look.name)
+                                         .arg(i + 1)
+                                         .arg(QLatin1String(suffix)));
+                    if (!window->grabWindow().save(hovered)) {
+                        std::fprintf(stderr, "dialog-shots: could not write %s\n",
+                                     qPrintable(hovered));
+                        ++failures;
+                    } else {
+                        std::printf("%s\n", qPrintable(hovered));
+                    }
+                }
+                // Off the window again, so the next shot shows no hover.
+                movePointer(window, QPointF(-10, -10));
+                if (!Stage::settle([&buttons] { return eased(buttons); }))
+                    std::fprintf(stderr, "dialog-shots: a button did not ease back\n");
             }
         }
         // The tray menu of the states only a real store reaches, drawn by the app's own

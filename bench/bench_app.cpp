@@ -165,6 +165,23 @@ double runSecondsOf(qint64 pid) {
     return double(ns) / 1e9;
 }
 
+// Times the threads were woken: every context switch they made of their own accord
+// (waiting for a timer, a socket, a lock), summed over the threads alive now. Each
+// costs a round through the kernel whatever little work follows.
+qint64 wakeUpsOf(qint64 pid) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    qint64 switches = 0;
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(tid) + QStringLiteral("/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return switches;
+}
+
 // Whether a graphics driver was loaded: Mesa's (llvmpipe included) or Vulkan. Qt links
 // the GL dispatch libraries (libGLX, libEGL) whatever it draws with.
 bool mapsOpenGL(qint64 pid) {
@@ -263,6 +280,7 @@ struct Figures {
     Memory memory;
     double cpuSeconds = 0;
     double runSeconds = 0;
+    qint64 wakeUps = 0;
     int threads = 0;
     bool openGL = false;
 };
@@ -382,6 +400,7 @@ int run(int settleSeconds, int windowSeconds, bool detail) {
         }
         figures[i].cpuSeconds = -cpuSecondsOf(children[i]->pid());
         figures[i].runSeconds = -runSecondsOf(children[i]->pid());
+        figures[i].wakeUps = -wakeUpsOf(children[i]->pid());
     }
     const int answeredBefore = answered;
     runFor(std::chrono::seconds(windowSeconds));
@@ -389,30 +408,34 @@ int run(int settleSeconds, int windowSeconds, bool detail) {
         const qint64 pid = children[i]->pid();
         figures[i].cpuSeconds += cpuSecondsOf(pid);
         figures[i].runSeconds += runSecondsOf(pid);
+        figures[i].wakeUps += wakeUpsOf(pid);
         figures[i].memory = memoryOf(pid);
         figures[i].threads = threadsOf(pid);
         figures[i].openGL = mapsOpenGL(pid);
     }
 
-    std::printf("%-8s %9s %9s %12s %12s %12s %8s %7s\n", "", "RSS MiB", "PSS MiB", "private MiB",
-                "CPU s/hour", "sched s/hour", "threads", "driver");
+    std::printf("%-8s %9s %9s %12s %12s %12s %10s %8s %7s\n", "", "RSS MiB", "PSS MiB",
+                "private MiB", "CPU s/hour", "sched s/hour", "wake-ups/s", "threads", "driver");
     for (size_t i = 0; i < children.size(); ++i) {
         const Figures& f = figures[i];
-        std::printf("%-8s %9.1f %9.1f %12.1f %12.2f %12.2f %8d %7s\n",
+        std::printf("%-8s %9.1f %9.1f %12.1f %12.2f %12.2f %10.2f %8d %7s\n",
                     qPrintable(children[i]->name()), mib(f.memory.rssKiB), mib(f.memory.pssKiB),
                     mib(f.memory.privateKiB), f.cpuSeconds * 3600 / windowSeconds,
-                    f.runSeconds * 3600 / windowSeconds, f.threads, f.openGL ? "GPU" : "none");
+                    f.runSeconds * 3600 / windowSeconds, double(f.wakeUps) / windowSeconds,
+                    f.threads, f.openGL ? "GPU" : "none");
     }
     const Figures& fl = figures[0];
     const Figures& ap = figures[1];
-    std::printf("%-8s %9.2f %9.2f %12.2f %12.2f %12.2f\n", "ratio",
+    std::printf("%-8s %9.2f %9.2f %12.2f %12.2f %12.2f %10.2f\n", "ratio",
                 ratio(double(ap.memory.rssKiB), double(fl.memory.rssKiB)),
                 ratio(double(ap.memory.pssKiB), double(fl.memory.pssKiB)),
                 ratio(double(ap.memory.privateKiB), double(fl.memory.privateKiB)),
-                ratio(ap.cpuSeconds, fl.cpuSeconds), ratio(ap.runSeconds, fl.runSeconds));
+                ratio(ap.cpuSeconds, fl.cpuSeconds), ratio(ap.runSeconds, fl.runSeconds),
+                ratio(double(ap.wakeUps), double(fl.wakeUps)));
     std::printf(
         "\nCPU s/hour: utime+stime over the %d measured seconds, times 3600/%d (one clock "
-        "tick is %.2f s/hour); sched: the threads' run time from schedstat, in ns. driver: "
+        "tick is %.2f s/hour); sched: the threads' run time from schedstat, in ns; wake-ups: "
+        "the threads' voluntary context switches a second. driver: "
         "a graphics driver mapped. The service answered %d requests meanwhile (%d since the "
         "start).\n",
         windowSeconds, windowSeconds, 3600.0 / double(sysconf(_SC_CLK_TCK)) / windowSeconds,

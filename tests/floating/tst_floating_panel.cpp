@@ -1,3 +1,4 @@
+#include "RecordedTimerActions.h"
 #include "StoreFixture.h"
 #include "WembaQml.h"
 #include "clock/Prefs.h"
@@ -95,24 +96,10 @@ class TestFloatingPanel : public QObject {
 
     std::unique_ptr<StoreFixture> fx;
     std::unique_ptr<QQmlEngine> engine;
-    struct Calls {
-        QStringList commands;
-        QList<QPoint> menus;
-    } calls;
+    RecordedTimerActions calls;
 
     std::unique_ptr<FloatingPanelController> makePanel() {
-        TimerActions actions;
-        auto record = [this](const char* name) {
-            return [this, name] { calls.commands.append(QString::fromLatin1(name)); };
-        };
-        actions.start = record("start");
-        actions.pause = record("pause");
-        actions.resume = record("resume");
-        actions.stop = record("stop");
-        actions.refresh = record("refresh");
-        actions.openSettings = record("openSettings");
-        actions.contextMenu = [this](QPoint at) { calls.menus.append(at); };
-        return std::make_unique<FloatingPanelController>(*fx->store, std::move(actions), *engine);
+        return std::make_unique<FloatingPanelController>(*fx->store, calls.actions(), *engine);
     }
 
     UserDefaults& defaults() { return fx->defaults->defaults(); }

@@ -1,3 +1,4 @@
+#include "OffscreenScreens.h"
 #include "RecordedTimerActions.h"
 #include "StoreFixture.h"
 #include "WembaQml.h"
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -19,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
-#include <qpa/qplatformnativeinterface.h>
 
 using namespace std::chrono_literals;
 
@@ -28,30 +26,12 @@ void qml_register_types_Tiklo();
 
 namespace {
 
-struct Screen {
-    const char* name;
-    QRect geometry;
-};
+using OffscreenScreens::Screen;
 
 // Plugs and unplugs screens of Qt's offscreen platform while the test runs, as a
 // user does with monitors.
 bool setScreens(const QList<Screen>& screens) {
-    QJsonArray list;
-    for (const Screen& s : screens)
-        list.append(QJsonObject{{"name", s.name},
-                                {"x", s.geometry.x()},
-                                {"y", s.geometry.y()},
-                                {"width", s.geometry.width()},
-                                {"height", s.geometry.height()}});
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    using Set = void (*)(const QJsonObject&, QPlatformNativeInterface*);
-    auto set = reinterpret_cast<Set>(
-        native ? native->nativeResourceForIntegration("setConfiguration") : nullptr);
-    if (!set)
-        return false;
-    set(QJsonObject{{"screens", list}}, native);
-    QCoreApplication::processEvents();
-    return QGuiApplication::screens().size() == std::max<qsizetype>(1, screens.size());
+    return OffscreenScreens::set(screens);
 }
 
 const Screen left{"left", QRect(0, 0, 800, 600)};

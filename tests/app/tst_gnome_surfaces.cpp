@@ -225,10 +225,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(timer().moves == moves + 1 && !timer().moving, shellReport);
         QCOMPARE(timer().frame, start);
 
-        // The request comes through Xwayland, the pointer through RemoteDesktop, and the
-        // shell moves the window only with motion that reaches it after the request, so
-        // the hand moves once the shell says it holds the timer (a step before that is
-        // not followed, and the timer waits for the next).
+        // The app's request reaches the shell through Xwayland, the pointer through
+        // RemoteDesktop, in either order, and the shell follows only motion that comes
+        // after the request (a step before it moves nothing until the next one): the
+        // steps start once the shell says it moves the timer.
         QVERIFY2(probe.button(true), qPrintable(probe.lastError()));
         QTRY_VERIFY_WITH_TIMEOUT(timer().moving, shellReport);
         QCOMPARE(timer().moves, moves + 2);

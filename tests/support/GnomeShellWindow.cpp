@@ -85,14 +85,26 @@ std::unique_ptr<QProcess> GnomeShellWindow::start(const QString& platform, const
 }
 
 QString GnomeShellWindow::readLine(QProcess& window, const QString& prefix, int timeoutMs) {
+    // Lines read while waiting for another are kept for a later wait: under load the
+    // pointer's "entered" can come while a test still waits for a key.
+    static const char* const keptLines = "gnomeShellWindowLines";
+    QStringList kept = window.property(keptLines).toStringList();
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        if (kept.at(i).startsWith(prefix)) {
+            const QString line = kept.takeAt(i);
+            window.setProperty(keptLines, kept);
+            return line;
+        }
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         while (window.canReadLine()) {
             const QString line = QString::fromUtf8(window.readLine()).trimmed();
             if (line.startsWith(prefix))
                 return line;
-            qInfo("window %s: %s (not %s)", qPrintable(window.arguments().value(1)),
+            qInfo("window %s: %s (not %s, kept)", qPrintable(window.arguments().value(1)),
                   qPrintable(line), qPrintable(prefix));
+            kept << line;
+            window.setProperty(keptLines, kept);
         }
         if (window.state() != QProcess::Running)
             return {};

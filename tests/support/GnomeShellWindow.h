@@ -23,7 +23,7 @@ std::unique_ptr<QProcess> start(const QString& platform, const QString& title, Q
                                 bool maximized = false);
 
 // Waits for a line that starts with `prefix` from `window` and returns it (empty on
-// a time-out).
+// a time-out). A line that came earlier and no wait took yet counts: each is taken once.
 QString readLine(QProcess& window, const QString& prefix, int timeoutMs = 10000);
 
 } // namespace GnomeShellWindow

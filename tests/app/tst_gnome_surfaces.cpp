@@ -33,16 +33,6 @@ constexpr int shellReport = 30000;
 // What DisplayPlatform chose at start, before Qt.
 QByteArray chosenPlatform;
 
-void stopWindow(std::unique_ptr<QProcess>& window) {
-    if (!window)
-        return;
-    window->terminate();
-    if (!window->waitForFinished(5000))
-        window->kill();
-    window->waitForFinished(2000);
-    window.reset();
-}
-
 QString describe(const ShellWindow& w) {
     return QStringLiteral("'%1' %2 %3,%4 %5x%6%7%8%9%10 stack %11")
         .arg(w.title, w.clientType)
@@ -138,7 +128,9 @@ private slots:
     void cleanup() {
         instance.reset();
         f.reset();
-        stopWindow(other);
+        // The next test finds its timer among our windows: none of these may linger.
+        QTRY_VERIFY_WITH_TIMEOUT(!ours([](const ShellWindow&) { return true; }), shellReport);
+        QVERIFY2(GnomeShellWindow::stop(other, probe), "the shell still lists the other window");
     }
 
     // The tray item in the top bar, from the AppIndicator extension's watcher.

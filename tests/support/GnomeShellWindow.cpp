@@ -1,5 +1,7 @@
 #include "GnomeShellWindow.h"
 
+#include "GnomeShellProbe.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -8,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QThread>
 #include <cstdio>
 #include <cstring>
 
@@ -82,6 +85,31 @@ std::unique_ptr<QProcess> GnomeShellWindow::start(const QString& platform, const
         args << QStringLiteral("maximized");
     process->start(QCoreApplication::applicationFilePath(), args);
     return process;
+}
+
+bool GnomeShellWindow::stop(std::unique_ptr<QProcess>& window, GnomeShellProbe& probe) {
+    if (!window)
+        return true;
+    const qint64 pid = window->processId();
+    window->terminate();
+    if (!window->waitForFinished(5000))
+        window->kill();
+    window->waitForFinished(2000);
+    window.reset();
+    const auto listed = [&] {
+        for (const ShellWindow& w : probe.windows())
+            if (w.pid == pid)
+                return true;
+        return false;
+    };
+    // Only bounds a shell gone wrong; the wait ends when the shell lets the window go.
+    QDeadlineTimer deadline(30000);
+    while (pid > 0 && listed())
+        if (deadline.hasExpired())
+            return false;
+        else
+            QThread::msleep(10);
+    return true;
 }
 
 QString GnomeShellWindow::readLine(QProcess& window, const QString& prefix, int timeoutMs) {

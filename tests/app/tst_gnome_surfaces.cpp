@@ -20,24 +20,18 @@
 #include <QImage>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 namespace {
 
 const QString appId = QString::fromLatin1(BuildConfig::appId);
 const QString otherTitle = QStringLiteral("tiklo-gnome-other");
+// Waits end when the shell (or the app) reports what they wait for; this only bounds a
+// run that went wrong, so a loaded machine is given plenty.
+constexpr int shellReport = 30000;
 // What DisplayPlatform chose at start, before Qt.
 QByteArray chosenPlatform;
-
-void stopWindow(std::unique_ptr<QProcess>& window) {
-    if (!window)
-        return;
-    window->terminate();
-    if (!window->waitForFinished(5000))
-        window->kill();
-    window->waitForFinished(2000);
-    window.reset();
-}
 
 QString describe(const ShellWindow& w) {
     return QStringLiteral("'%1' %2 %3,%4 %5x%6%7%8%9%10 stack %11")
@@ -52,6 +46,22 @@ QString describe(const ShellWindow& w) {
         .arg(w.maximized ? QStringLiteral(" maximised") : QString())
         .arg(w.stacking);
 }
+
+// The events a window received, by type.
+class EventLog : public QObject {
+public:
+    explicit EventLog(QObject* target) { target->installEventFilter(this); }
+    bool has(QEvent::Type type) const { return m_seen.contains(type); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_seen.insert(event->type());
+        return false;
+    }
+
+private:
+    QSet<QEvent::Type> m_seen;
+};
 
 } // namespace
 
@@ -104,8 +114,10 @@ private slots:
         // Another program's maximised window has the focus when Tiklo starts.
         other = GnomeShellWindow::start(QStringLiteral("wayland"), otherTitle, {600, 400}, true);
         QVERIFY(other->waitForStarted(5000));
-        QCOMPARE(GnomeShellWindow::readLine(*other, "focused"), QStringLiteral("focused"));
-        QTRY_VERIFY(otherWindow() && otherWindow()->maximized && otherWindow()->hasFocus);
+        QCOMPARE(GnomeShellWindow::readLine(*other, "focused", shellReport),
+                 QStringLiteral("focused"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            otherWindow() && otherWindow()->maximized && otherWindow()->hasFocus, shellReport);
         f = std::make_unique<FlowFixture>(berlin(10, 5));
         defaults().setValue(Prefs::showFloating, true);
         f->sim->setRunning(f->ms(berlin(9, 0)));
@@ -116,7 +128,9 @@ private slots:
     void cleanup() {
         instance.reset();
         f.reset();
-        stopWindow(other);
+        // The next test finds its timer among our windows: none of these may linger.
+        QTRY_VERIFY_WITH_TIMEOUT(!ours([](const ShellWindow&) { return true; }), shellReport);
+        QVERIFY2(GnomeShellWindow::stop(other, probe), "the shell still lists the other window");
     }
 
     // The tray item in the top bar, from the AppIndicator extension's watcher.
@@ -129,7 +143,7 @@ private slots:
                         item = p;
                 return item.has_value();
             }(),
-            10000);
+            shellReport);
         qInfo("top bar item: id '%s' title '%s' label '%s' texts '%s' at %d,%d %dx%d",
               qPrintable(item->id), qPrintable(item->title), qPrintable(item->label),
               qPrintable(item->texts.join(u'|')), item->rect.x(), item->rect.y(),
@@ -145,18 +159,20 @@ private slots:
         QCOMPARE(item->rect.top(), 0);
         QVERIFY(item->rect.left() > 640);
         // A running clock shows its time beside the symbol.
-        QTRY_VERIFY([&] {
-            for (const PanelItem& p : probe.panelItems())
-                if (p.role == item->role)
-                    return !p.label.isEmpty() && p.texts.contains(p.label);
-            return false;
-        }());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const PanelItem& p : probe.panelItems())
+                    if (p.role == item->role)
+                        return !p.label.isEmpty() && p.texts.contains(p.label);
+                return false;
+            }(),
+            shellReport);
     }
 
     // The floating timer over the maximised window, out of the task list, without the
     // focus, at the top right below the top bar; where it was put after a restart.
     void floatingTimerOverMaximisedWindow() {
-        QTRY_VERIFY_WITH_TIMEOUT(floatingTimer().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(floatingTimer().has_value(), shellReport);
         record();
         const ShellWindow timer = *floatingTimer();
         const ShellWindow maximised = *otherWindow();
@@ -173,11 +189,59 @@ private slots:
         // A place of the user's, kept across a restart.
         defaults().setValue(FloatingPanelController::frameKey, QStringLiteral("300 420 256 76"));
         f->restart();
-        QTRY_VERIFY_WITH_TIMEOUT(floatingTimer().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(floatingTimer().has_value(), shellReport);
         record();
-        QTRY_COMPARE(floatingTimer()->frame.topLeft(), QPoint(300, 420));
+        QTRY_COMPARE_WITH_TIMEOUT(floatingTimer()->frame.topLeft(), QPoint(300, 420), shellReport);
         QVERIFY(floatingTimer()->stacking > otherWindow()->stacking);
         QVERIFY(!floatingTimer()->hasFocus);
+    }
+
+    // A click on the timer's face leaves it in place; dragged by the user (a press, the
+    // shell moving it, a release), it stays where it was dropped, across a restart too.
+    void floatingTimerKeepsWhereItWasDragged() {
+        QTRY_VERIFY_WITH_TIMEOUT(floatingTimer().has_value(), shellReport);
+        const QRect start = floatingTimer()->frame;
+        const QPoint grab = start.topLeft() + QPoint(40, 60);
+        const QPoint delta(-500, 300);
+        const auto timer = [&] { return floatingTimer().value_or(ShellWindow{}); };
+        // What the timer's window hears, so the press waits until the pointer is known
+        // to be over it (a press before that is lost).
+        EventLog heard(f->controller->floating()->panel());
+        QVERIFY2(probe.moveTo(grab), qPrintable(probe.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(heard.has(QEvent::Enter), shellReport);
+
+        // The app asks the shell to move the timer at the press. A click lets go before
+        // or after the shell had it: either way the move ends without a step.
+        const int moves = timer().moves;
+        QVERIFY2(probe.button(true) && probe.button(false), qPrintable(probe.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(timer().moves == moves + 1 && !timer().moving, shellReport);
+        QCOMPARE(timer().frame, start);
+
+        // The app's request reaches the shell through Xwayland, the pointer through
+        // RemoteDesktop, in either order, and the shell follows only motion that comes
+        // after the request (a step before it moves nothing until the next one): the
+        // steps start once the shell says it moves the timer.
+        QVERIFY2(probe.button(true), qPrintable(probe.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(timer().moving, shellReport);
+        QCOMPARE(timer().moves, moves + 2);
+        for (int step = 1; step <= 5; ++step)
+            QVERIFY2(probe.moveTo(grab + delta * step / 5), qPrintable(probe.lastError()));
+        QVERIFY2(probe.button(false), qPrintable(probe.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(!timer().moving, shellReport);
+        QTRY_COMPARE_WITH_TIMEOUT(timer().frame.topLeft(), start.topLeft() + delta, shellReport);
+        record();
+        // Saved once the move has rested (on the app's clock, from when it heard of it).
+        QTRY_COMPARE_WITH_TIMEOUT(f->controller->floating()->panel()->framePosition(),
+                                  start.topLeft() + delta, shellReport);
+        f->time->advance(std::chrono::seconds(1));
+        const QString saved = QStringLiteral("%1 %2 256 76")
+                                  .arg(start.left() + delta.x())
+                                  .arg(start.top() + delta.y());
+        QTRY_COMPARE(defaults().stringValue(FloatingPanelController::frameKey), saved);
+        f->restart();
+        QTRY_VERIFY_WITH_TIMEOUT(floatingTimer().has_value(), shellReport);
+        QTRY_COMPARE_WITH_TIMEOUT(timer().frame.topLeft(), start.topLeft() + delta, shellReport);
+        record();
     }
 
     // `tiklo --action stop` from the desktop: the stop form in front, with the focus,
@@ -191,15 +255,15 @@ private slots:
         QVERIFY(tiklo.waitForStarted(5000));
         QVERIFY(QTest::qWaitFor([&] { return tiklo.state() == QProcess::NotRunning; }, 20000));
         QCOMPARE(tiklo.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(f->controller->dialogs().openPanel() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->controller->dialogs().openPanel() != nullptr, shellReport);
         QQuickWindow* panel = f->controller->dialogs().openPanel();
         const auto findForm = [&] {
             return ours([&](const ShellWindow& w) { return w.frame.size() != QSize(256, 76); });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(findForm().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findForm().has_value(), shellReport);
         record();
         qInfo("the form's title: '%s'", qPrintable(panel->title()));
-        QTRY_VERIFY_WITH_TIMEOUT(findForm()->hasFocus, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findForm()->hasFocus, shellReport);
         const ShellWindow form = *findForm();
         int top = -1;
         for (const ShellWindow& w : probe.windows())
@@ -213,7 +277,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(probe.screenshot(shot) && image.load(shot) &&
                                      image.pixelColor(form.frame.center()) !=
                                          QColor(0xe0, 0x60, 0x20),
-                                 10000);
+                                 shellReport);
         // Centred across the screen below the top bar and raised a little, as Wemba
         // places a modal: the shell keeps the place the window asked for.
         const int panelHeight = probe.info().panelHeight;

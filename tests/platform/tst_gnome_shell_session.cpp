@@ -17,16 +17,6 @@ namespace {
 constexpr uint keyA = 30;    // KEY_A
 constexpr uint keyF24 = 194; // KEY_F24
 
-void stopWindow(std::unique_ptr<QProcess>& window) {
-    if (!window)
-        return;
-    window->terminate();
-    if (!window->waitForFinished(5000))
-        window->kill();
-    window->waitForFinished(2000);
-    window.reset();
-}
-
 } // namespace
 
 class TestGnomeShellSession : public QObject {
@@ -80,7 +70,9 @@ private slots:
         QVERIFY(info.panelHeight > 0);
     }
 
-    void cleanup() { stopWindow(window); }
+    void cleanup() {
+        QVERIFY2(GnomeShellWindow::stop(window, probe), "the shell still lists the window");
+    }
 
     // Both kinds of client, with the size they asked for and nothing of the shell's
     // special flags.

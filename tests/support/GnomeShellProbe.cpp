@@ -87,6 +87,8 @@ QList<ShellWindow> GnomeShellProbe::windows() {
         w.maximized = flag(o, "maximized");
         w.minimized = flag(o, "minimized");
         w.stacking = o[QLatin1String("stacking")].toInt();
+        w.moving = flag(o, "moving");
+        w.moves = o[QLatin1String("moves")].toInt();
         out << w;
     }
     return out;
@@ -245,10 +247,19 @@ bool GnomeShellProbe::moveTo(QPoint to) {
         if (!callSession(QStringLiteral("NotifyPointerMotionRelative"),
                          {double(delta.x()), double(delta.y())}))
             return false;
-        // The motion reaches the seat a moment later; read it once it has.
-        QDeadlineTimer settled(2000);
-        while (info().pointer == at && !settled.hasExpired())
-            QThread::msleep(5);
+        // The motion reaches the seat a moment later: the next step is reckoned from
+        // where the shell says this one took the pointer, however long that takes (a
+        // step sent again on a time-out would carry the pointer past, a drag with it).
+        QDeadlineTimer landed(callTimeout);
+        while (info().pointer == at)
+            if (landed.hasExpired())
+                return fail(QStringLiteral("the pointer stayed at %1,%2 on its way to %3,%4")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(to.x())
+                                .arg(to.y()));
+            else
+                QThread::msleep(5);
     }
     const QPoint at = info().pointer;
     return at == to || fail(QStringLiteral("the pointer stopped at %1,%2, not %3,%4")

@@ -28,7 +28,9 @@ struct ShellWindow {
     bool hasFocus = false;
     bool maximized = false;
     bool minimized = false;
-    int stacking = 0; // 0 is the bottom
+    int stacking = 0;    // 0 is the bottom
+    bool moving = false; // the shell moves it with the pointer
+    int moves = 0;       // how many such moves the shell began
 };
 
 struct PanelItem {

@@ -1,5 +1,7 @@
 #include "GnomeShellWindow.h"
 
+#include "GnomeShellProbe.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -8,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QThread>
 #include <cstdio>
 #include <cstring>
 
@@ -84,15 +87,52 @@ std::unique_ptr<QProcess> GnomeShellWindow::start(const QString& platform, const
     return process;
 }
 
+bool GnomeShellWindow::stop(std::unique_ptr<QProcess>& window, GnomeShellProbe& probe) {
+    if (!window)
+        return true;
+    const qint64 pid = window->processId();
+    window->terminate();
+    if (!window->waitForFinished(5000))
+        window->kill();
+    window->waitForFinished(2000);
+    window.reset();
+    const auto listed = [&] {
+        for (const ShellWindow& w : probe.windows())
+            if (w.pid == pid)
+                return true;
+        return false;
+    };
+    // Only bounds a shell gone wrong; the wait ends when the shell lets the window go.
+    QDeadlineTimer deadline(30000);
+    while (pid > 0 && listed())
+        if (deadline.hasExpired())
+            return false;
+        else
+            QThread::msleep(10);
+    return true;
+}
+
 QString GnomeShellWindow::readLine(QProcess& window, const QString& prefix, int timeoutMs) {
+    // Lines read while waiting for another are kept for a later wait: under load the
+    // pointer's "entered" can come while a test still waits for a key.
+    static const char* const keptLines = "gnomeShellWindowLines";
+    QStringList kept = window.property(keptLines).toStringList();
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        if (kept.at(i).startsWith(prefix)) {
+            const QString line = kept.takeAt(i);
+            window.setProperty(keptLines, kept);
+            return line;
+        }
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         while (window.canReadLine()) {
             const QString line = QString::fromUtf8(window.readLine()).trimmed();
             if (line.startsWith(prefix))
                 return line;
-            qInfo("window %s: %s (not %s)", qPrintable(window.arguments().value(1)),
+            qInfo("window %s: %s (not %s, kept)", qPrintable(window.arguments().value(1)),
                   qPrintable(line), qPrintable(prefix));
+            kept << line;
+            window.setProperty(keptLines, kept);
         }
         if (window.state() != QProcess::Running)
             return {};

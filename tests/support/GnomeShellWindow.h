@@ -12,6 +12,8 @@
 #include <QString>
 #include <memory>
 
+class GnomeShellProbe;
+
 namespace GnomeShellWindow {
 
 // Handles `--gnome-shell-window TITLE WIDTH HEIGHT [maximized]` when the program was
@@ -22,8 +24,13 @@ int runIfAsked(int argc, char** argv);
 std::unique_ptr<QProcess> start(const QString& platform, const QString& title, QSize size,
                                 bool maximized = false);
 
+// Ends `window`'s process and waits until the shell lists no window of it, so the next
+// window starts in a shell done with this one (Xwayland gives the next client's windows
+// the same ids) and a lookup by title finds only the new one. False if it stays listed.
+bool stop(std::unique_ptr<QProcess>& window, GnomeShellProbe& probe);
+
 // Waits for a line that starts with `prefix` from `window` and returns it (empty on
-// a time-out).
+// a time-out). A line that came earlier and no wait took yet counts: each is taken once.
 QString readLine(QProcess& window, const QString& prefix, int timeoutMs = 10000);
 
 } // namespace GnomeShellWindow

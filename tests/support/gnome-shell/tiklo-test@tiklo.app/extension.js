@@ -20,7 +20,7 @@ function clientType(window) {
     return window.get_client_type() === Meta.WindowClientType.X11 ? 'x11' : 'wayland';
 }
 
-function describeWindow(window, stackIndex) {
+function describeWindow(window, stackIndex, grab) {
     const rect = window.get_frame_rect();
     return {
         title: window.get_title() ?? '',
@@ -36,6 +36,10 @@ function describeWindow(window, stackIndex) {
         minimized: window.minimized,
         windowType: window.get_window_type(),
         stacking: stackIndex,
+        // The shell moving it with the pointer (a press on the window asked it to),
+        // and how many such moves began.
+        moving: grab.window === window && grab.op === Meta.GrabOp.MOVING,
+        moves: grab.moves.get(window.get_id()) ?? 0,
     };
 }
 
@@ -49,12 +53,36 @@ function labelsUnder(actor, out = []) {
 }
 
 class Probe {
+    constructor() {
+        // The window the shell moves or resizes with the pointer, from its signals
+        // (the display says which op runs, not on which window).
+        this._grab = { window: null, op: Meta.GrabOp.NONE, moves: new Map() };
+        this._grabIds = [
+            global.display.connect('grab-op-begin', (display, window, op) => {
+                this._grab.window = window;
+                this._grab.op = op;
+                if (window && op === Meta.GrabOp.MOVING) {
+                    const id = window.get_id();
+                    this._grab.moves.set(id, (this._grab.moves.get(id) ?? 0) + 1);
+                }
+            }),
+            global.display.connect('grab-op-end', () => {
+                this._grab.window = null;
+                this._grab.op = Meta.GrabOp.NONE;
+            }),
+        ];
+    }
+
+    destroy() {
+        this._grabIds.forEach(id => global.display.disconnect(id));
+    }
+
     Windows() {
         const windows = global.get_window_actors().map(a => a.get_meta_window())
             .filter(w => w && !w.is_override_redirect());
         // Bottom to top.
         const stacked = global.display.sort_windows_by_stacking(windows);
-        return JSON.stringify(stacked.map((w, i) => describeWindow(w, i)));
+        return JSON.stringify(stacked.map((w, i) => describeWindow(w, i, this._grab)));
     }
 
     PanelItems() {
@@ -100,7 +128,8 @@ class Probe {
 
 class Extension {
     enable() {
-        this._dbus = Gio.DBusExportedObject.wrapJSObject(IFACE, new Probe());
+        this._probe = new Probe();
+        this._dbus = Gio.DBusExportedObject.wrapJSObject(IFACE, this._probe);
         this._dbus.export(Gio.DBus.session, OBJECT_PATH);
         this._nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME,
             Gio.BusNameOwnerFlags.NONE, null, null);
@@ -110,6 +139,8 @@ class Extension {
         Gio.bus_unown_name(this._nameId);
         this._dbus.unexport();
         this._dbus = null;
+        this._probe.destroy();
+        this._probe = null;
     }
 }
 

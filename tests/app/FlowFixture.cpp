@@ -1,5 +1,6 @@
 #include "FlowFixture.h"
 
+#include "BuildConfig.h"
 #include "clock/Prefs.h"
 #include "dialogs/DialogHost.h"
 
@@ -82,4 +83,15 @@ QList<QJsonObject> FlowFixture::bodies(const QString& path) const {
 
 bool FlowFixture::flowEnds() const {
     return QTest::qWaitFor([this] { return !controller->inClockFlow(); }, 10000);
+}
+
+std::unique_ptr<AppInstance> FlowFixture::serveActions() {
+    auto instance = std::make_unique<AppInstance>(QDBusConnection::sessionBus(),
+                                                  QString::fromLatin1(BuildConfig::appId),
+                                                  AppController::actionNames());
+    if (instance->claim() != AppInstance::Claim::owned)
+        return nullptr;
+    QObject::connect(instance.get(), &AppInstance::actionRequested, controller.get(),
+                     &AppController::activateAction);
+    return instance;
 }

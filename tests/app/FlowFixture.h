@@ -5,6 +5,7 @@
 #include "TestSession.h"
 #include "TimebutlerSim.h"
 #include "app/AppController.h"
+#include "platform/AppInstance.h"
 #include "platform/Notifications.h"
 
 #include <QJsonObject>
@@ -42,6 +43,9 @@ public:
     ClockStore& store() const { return controller->store(); }
     // True once no stop, discard or backdate is under way any more.
     bool flowEnds() const;
+    // The app's instance on the session bus, wired to the controller as the app's
+    // delegate wires it, so `tiklo --action` reaches it; null if the name is taken.
+    std::unique_ptr<AppInstance> serveActions();
 
     std::unique_ptr<TimebutlerSim> sim;
     std::unique_ptr<ManualTimeSource> time;

@@ -4,7 +4,6 @@
 // floating timer over another program's maximised window, and the stop form that
 // `tiklo --action stop` (the real program) brings up. The app runs in this process
 // against the simulator (FlowFixture), on the platform its main would choose.
-#include "BuildConfig.h"
 #include "FlowFixture.h"
 #include "GnomeShellProbe.h"
 #include "GnomeShellWindow.h"
@@ -12,7 +11,6 @@
 #include "design/WembaModal.h"
 #include "dialogs/DialogHost.h"
 #include "floating/FloatingPanelController.h"
-#include "platform/AppInstance.h"
 #include "platform/DisplayPlatform.h"
 #include "platform/UserDefaults.h"
 
@@ -25,7 +23,6 @@
 
 namespace {
 
-const QString appId = QString::fromLatin1(BuildConfig::appId);
 const QString otherTitle = QStringLiteral("tiklo-gnome-other");
 // Waits end when the shell (or the app) reports what they wait for; this only bounds a
 // run that went wrong, so a loaded machine is given plenty.
@@ -90,17 +87,6 @@ private:
     void record() {
         for (const ShellWindow& w : probe.windows())
             qInfo("window %s", qPrintable(describe(w)));
-    }
-
-    // Tiklo's instance on the session bus, wired as its delegate wires it.
-    bool serve() {
-        instance = std::make_unique<AppInstance>(QDBusConnection::sessionBus(), appId,
-                                                 AppController::actionNames());
-        if (instance->claim() != AppInstance::Claim::owned)
-            return false;
-        connect(instance.get(), &AppInstance::actionRequested, f->controller.get(),
-                &AppController::activateAction);
-        return true;
     }
 
 private slots:
@@ -247,7 +233,8 @@ private slots:
     // `tiklo --action stop` from the desktop: the stop form in front, with the focus,
     // in the middle of the screen.
     void stopActionBringsTheFormToTheFront() {
-        QVERIFY(serve());
+        instance = f->serveActions();
+        QVERIFY(instance);
         QProcess tiklo;
         tiklo.setProcessChannelMode(QProcess::ForwardedChannels);
         tiklo.start(QStringLiteral(TIKLO_BINARY),

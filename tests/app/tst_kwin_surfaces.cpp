@@ -4,7 +4,6 @@
 // and the stop form that `tiklo --action stop` (the real program) brings up. The
 // app runs in this process against the simulator (FlowFixture), on the platform its
 // main would choose; what KWin makes of its windows comes from KWin's scripting.
-#include "BuildConfig.h"
 #include "FlowFixture.h"
 #include "GnomeShellWindow.h"
 #include "KWinProbe.h"
@@ -14,7 +13,6 @@
 #include "design/WembaModal.h"
 #include "dialogs/DialogHost.h"
 #include "floating/FloatingPanelController.h"
-#include "platform/AppInstance.h"
 #include "platform/DisplayPlatform.h"
 #include "platform/UserDefaults.h"
 
@@ -32,20 +30,9 @@ namespace {
 
 KWinSession* kwin = nullptr;
 constexpr QSize screen{1280, 800};
-const QString appId = QString::fromLatin1(BuildConfig::appId);
 const QString otherTitle = QStringLiteral("tiklo-kwin-other");
 // What DisplayPlatform chose at start, before Qt.
 QByteArray chosenPlatform;
-
-void stopWindow(std::unique_ptr<QProcess>& window) {
-    if (!window)
-        return;
-    window->terminate();
-    if (!window->waitForFinished(5000))
-        window->kill();
-    window->waitForFinished(2000);
-    window.reset();
-}
 
 QString describe(const QJsonObject& w) {
     return QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact));
@@ -101,17 +88,6 @@ private:
         WembaAppearance::instance().setSource(std::make_unique<WembaPortalAppearance>());
     }
 
-    // Tiklo's instance on the session bus, wired as its delegate wires it.
-    bool serve() {
-        instance = std::make_unique<AppInstance>(QDBusConnection::sessionBus(), appId,
-                                                 AppController::actionNames());
-        if (instance->claim() != AppInstance::Claim::owned)
-            return false;
-        connect(instance.get(), &AppInstance::actionRequested, f->controller.get(),
-                &AppController::activateAction);
-        return true;
-    }
-
 private slots:
     void initTestCase() {
         if (!kwin->isRunning())
@@ -148,7 +124,9 @@ private slots:
     void cleanup() {
         instance.reset();
         f.reset();
-        stopWindow(other);
+        QVERIFY2(GnomeShellWindow::stop(other,
+                                        [&](qint64 pid) { return probe->window(pid).has_value(); }),
+                 "KWin still lists the other window");
     }
 
     // The floating timer over the maximised window, out of the task list, pager
@@ -218,7 +196,8 @@ private slots:
     // `tiklo --action stop` from the desktop: the stop form in front, with the
     // focus, in the middle of the screen.
     void stopActionBringsTheFormToTheFront() {
-        QVERIFY(serve());
+        instance = f->serveActions();
+        QVERIFY(instance);
         QProcess tiklo;
         tiklo.setProcessChannelMode(QProcess::ForwardedChannels);
         tiklo.start(QStringLiteral(TIKLO_BINARY),

@@ -88,6 +88,16 @@ std::unique_ptr<QProcess> GnomeShellWindow::start(const QString& platform, const
 }
 
 bool GnomeShellWindow::stop(std::unique_ptr<QProcess>& window, GnomeShellProbe& probe) {
+    return stop(window, [&](qint64 pid) {
+        for (const ShellWindow& w : probe.windows())
+            if (w.pid == pid)
+                return true;
+        return false;
+    });
+}
+
+bool GnomeShellWindow::stop(std::unique_ptr<QProcess>& window,
+                            const std::function<bool(qint64 pid)>& listed) {
     if (!window)
         return true;
     const qint64 pid = window->processId();
@@ -96,15 +106,9 @@ bool GnomeShellWindow::stop(std::unique_ptr<QProcess>& window, GnomeShellProbe& 
         window->kill();
     window->waitForFinished(2000);
     window.reset();
-    const auto listed = [&] {
-        for (const ShellWindow& w : probe.windows())
-            if (w.pid == pid)
-                return true;
-        return false;
-    };
-    // Only bounds a shell gone wrong; the wait ends when the shell lets the window go.
+    // Only bounds a compositor gone wrong; the wait ends when it lets the window go.
     QDeadlineTimer deadline(30000);
-    while (pid > 0 && listed())
+    while (pid > 0 && listed(pid))
         if (deadline.hasExpired())
             return false;
         else

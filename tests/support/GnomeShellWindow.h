@@ -1,8 +1,9 @@
 #pragma once
 
-// A plain Qt window run as a child process inside the GNOME Shell session, on the
-// platform its environment names (wayland or xcb): what the shell reports about it
-// is checked against what it asked for. It tells the test on standard output what
+// A plain Qt window run as a child process inside the GNOME Shell session (or in
+// KWin, as another program's window), on the platform its environment names
+// (wayland or xcb): what the compositor reports about it is checked against what it
+// asked for. It tells the test on standard output what
 // it received ("exposed", "focused" once the keyboard is its, "entered" when the
 // pointer came over it, "key <text>",
 // "click <x> <y>" in window coordinates).
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class GnomeShellProbe;
@@ -28,6 +30,9 @@ std::unique_ptr<QProcess> start(const QString& platform, const QString& title, Q
 // window starts in a shell done with this one (Xwayland gives the next client's windows
 // the same ids) and a lookup by title finds only the new one. False if it stays listed.
 bool stop(std::unique_ptr<QProcess>& window, GnomeShellProbe& probe);
+// The same in another compositor: `listed` says whether it still lists a window of
+// the process `pid`.
+bool stop(std::unique_ptr<QProcess>& window, const std::function<bool(qint64 pid)>& listed);
 
 // Waits for a line that starts with `prefix` from `window` and returns it (empty on
 // a time-out). A line that came earlier and no wait took yet counts: each is taken once.

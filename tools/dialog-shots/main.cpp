@@ -228,6 +228,14 @@ void wait(int ms) {
     loop.exec();
 }
 
+// Runs events until `done` holds (20 s at most); whether it does.
+bool settle(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
 // Where `view` scrolls, `window` scrolled to its end, written beside `file` as
 // <name>-end.png; the number of failures.
 int writeEnd(QQuickWindow& window, QQuickItem& view, const QString& file) {
@@ -268,15 +276,17 @@ int writeShots(const QDir& dir) {
                 dir.filePath(shot.name + QLatin1Char('-') + QLatin1String(suffix) + ".png");
             QCoro::Task<> running = shot.open(host);
             QQuickWindow* panel = host.openPanel();
-            // The card eases in over 280 ms.
+            // The card eases in over 280 ms; a loaded machine runs it late.
             wait(450);
+            auto* card = panel ? qvariant_cast<QQuickItem*>(panel->property("card")) : nullptr;
+            if (card && !settle([card] { return card->property("reveal").toReal() >= 1; }))
+                std::fprintf(stderr, "dialog-shots: %s did not ease in\n", qPrintable(shot.name));
             if (!panel || !panel->grabWindow().save(file)) {
                 std::fprintf(stderr, "dialog-shots: could not write %s\n", qPrintable(file));
                 ++failures;
             } else {
                 std::printf("%s\n", qPrintable(file));
             }
-            auto* card = panel ? qvariant_cast<QQuickItem*>(panel->property("card")) : nullptr;
             if (QQuickItem* view =
                     card ? qvariant_cast<QQuickItem*>(card->property("scrollView")) : nullptr)
                 failures += writeEnd(*panel, *view, file);
@@ -603,12 +613,7 @@ public:
 
     // Runs the event loop until `done` holds, for at most twenty seconds: a sanitizer
     // build on a loaded machine takes its time to boot a store.
-    static bool settle(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(20000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        return done();
-    }
+    static bool settle(const std::function<bool()>& done) { return ::settle(done); }
 
 private:
     QQmlEngine& m_engine;
@@ -1216,7 +1221,7 @@ const char* const allModes[] = {nullptr, "--menu", "--floating", "--settings", "
 // Every set at 100 % and 200 % into DIR/100 and DIR/200, and the dialogs and settings
 // on common laptop screens (1366 x 768 and 1280 x 720 at 100 %, 1440 x 900 at 200 %)
 // into DIR/<width>x<height>[@2]; the number of runs that failed. The runs mostly wait
-// for animations, so they go side by side.
+// for animations, so they go side by side, more of them than there are cores.
 int writeAll(const QString& program, const QDir& dir) {
     struct Set {
         const char* factor;
@@ -1236,7 +1241,8 @@ int writeAll(const QString& program, const QDir& dir) {
         sets.push_back({"1", "1280x720", "1280x720", mode});
         sets.push_back({"2", "2880x1800", "1440x900@2", mode});
     }
-    const qsizetype together = std::max(2, QThread::idealThreadCount());
+    // A run keeps a core busy about a third of its time: three a core fill them.
+    const qsizetype together = 3 * std::max(1, QThread::idealThreadCount());
     std::vector<std::unique_ptr<QProcess>> running;
     int failures = 0;
     const auto finish = [&](QProcess& run) {

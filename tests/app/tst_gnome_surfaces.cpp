@@ -8,6 +8,7 @@
 #include "GnomeShellProbe.h"
 #include "GnomeShellWindow.h"
 #include "clock/Prefs.h"
+#include "design/WembaAppearance.h"
 #include "design/WembaModal.h"
 #include "dialogs/DialogHost.h"
 #include "floating/FloatingPanelController.h"
@@ -271,6 +272,15 @@ private slots:
         const QRect workArea(0, panelHeight, 1280, 800 - panelHeight);
         QCOMPARE(form.frame.topLeft(), WembaModal::placement(workArea, form.frame.size()));
         QVERIFY2(std::abs(form.frame.center().x() - 640) <= 1, qPrintable(describe(form)));
+        // Again in the dark appearance, for review: the form and the timer follow it.
+        const QColor lightCard = image.pixelColor(form.frame.center());
+        WembaAppearance::instance().setSource(
+            std::make_unique<WembaFixedAppearance>(Wemba::Appearance::Dark));
+        const QString darkShot = QStringLiteral("gnome-stop-form-dark.png");
+        QTRY_VERIFY_WITH_TIMEOUT(probe.screenshot(darkShot) && image.load(darkShot) &&
+                                     image.pixelColor(form.frame.center()) != lightCard,
+                                 shellReport);
+        WembaAppearance::instance().setSource(std::make_unique<WembaPortalAppearance>());
         panel->close();
         QVERIFY(f->flowEnds());
     }

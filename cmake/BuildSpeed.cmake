@@ -28,12 +28,6 @@ option(TIKLO_PCH "Precompile the Qt headers most sources include" ON)
 if(TIKLO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # clang stamps a precompiled header with its time, which ccache cannot hash.
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
-  # And it is given the header's absolute path in the build folder, which ccache
-  # leaves as it is behind -Xclang: made relative before ccache sees it.
-  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-    set(CMAKE_CXX_COMPILER_LAUNCHER sh ${CMAKE_CURRENT_LIST_DIR}/relative-pch.sh
-      ${CMAKE_CXX_COMPILER_LAUNCHER})
-  endif()
 endif()
 
 # The Qt headers nearly every source of a library includes, parsed once per target.

@@ -24,7 +24,17 @@ if(TIKLO_MOLD AND TIKLO_MOLD_PROGRAM)
   add_link_options(-fuse-ld=mold)
 endif()
 
-option(TIKLO_PCH "Precompile the Qt headers most sources include" ON)
+# clang writes the absolute paths of its inputs into a precompiled header, so a clone
+# in another folder (every CI run) misses the cache for every source that uses one:
+# there, ccache hitting each source on its own is quicker than precompiling anew
+# (the sanitizer build of a second clone on two cores: 1 min without, 3.5 with).
+# gcc's are the same wherever they are built.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(tiklo_pch_default OFF)
+else()
+  set(tiklo_pch_default ON)
+endif()
+option(TIKLO_PCH "Precompile the Qt headers most sources include" ${tiklo_pch_default})
 if(TIKLO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # clang stamps a precompiled header with its time, which ccache cannot hash.
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
@@ -45,9 +55,9 @@ function(tiklo_precompile target)
 endfunction()
 
 # Qt Test defines each test's source and build folder for QFINDTESTDATA, which no
-# test uses; the definitions would differ from folder to folder and keep the tests
-# from sharing one precompiled header.
-if(TIKLO_PCH AND TARGET Qt6::Test)
+# test uses; the definitions would differ from folder to folder, keep the tests from
+# sharing one precompiled header and make a clone in another folder miss the cache.
+if(TARGET Qt6::Test)
   get_target_property(test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
   list(FILTER test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
   set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${test_definitions}")

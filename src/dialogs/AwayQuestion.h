@@ -2,6 +2,7 @@
 
 #include "dialogs/ModalForm.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QtQml/qqmlregistration.h>
 
